@@ -1,0 +1,41 @@
+#pragma once
+
+#include "JobFormat.h"
+
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The batch converter behind m47conv: one input file in, its list files out.
+namespace cli {
+
+struct Options
+{
+    int angleOrder = 0; // 0 yde, 1 ymk
+    int coordOrder = 0; // 0 ncn, 1 xyz, 2 nkt
+    std::optional<std::filesystem::path> outputDir;
+    core::JobTime time;
+};
+
+struct Written
+{
+    std::filesystem::path path;
+    bool backedUp = false;
+};
+
+struct Result
+{
+    std::vector<Written> written;
+    std::vector<std::filesystem::path> skipped; // outputs that would have been the input itself
+};
+
+// Converts one file. All outputs are written or none: a failure throws core::FormatError and leaves
+// every existing file as it was. An existing output is first copied to its backup.
+Result convertFile(const std::filesystem::path& input, const Options& options);
+
+// Parses the command line (without the program name) and runs the batch; returns the exit status.
+int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace cli

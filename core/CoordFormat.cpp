@@ -1,0 +1,107 @@
+#include "CoordFormat.h"
+
+#include "Hesap.h"
+
+#include <array>
+
+namespace core {
+
+std::string_view coordWord(int layout) noexcept
+{
+    static constexpr std::array<std::string_view, 3> kWords = {"NCN", "XYZ", "NKT"};
+    return layout >= 0 && layout <= 2 ? kWords[static_cast<std::size_t>(layout)] : std::string_view{};
+}
+
+namespace {
+
+void appendPiece(std::string& out, std::string_view piece)
+{
+    out += piece;
+    out += ' ';
+}
+
+void appendCode(std::string& out, std::string_view code, bool quote)
+{
+    if (quote)
+        out += '"';
+    out += code;
+    if (quote)
+        out += '"';
+}
+
+} // namespace
+
+void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,
+                     std::string_view z, std::string_view code, int layout, bool quoteCode)
+{
+    switch (layout) {
+    case XYZ:
+        appendPiece(out, name);
+        appendPiece(out, x);
+        appendPiece(out, y);
+        appendPiece(out, z);
+        appendCode(out, code, quoteCode);
+        break;
+    case NKT:
+        appendPiece(out, y);
+        appendPiece(out, x);
+        appendPiece(out, z);
+        appendPiece(out, name);
+        appendCode(out, code, quoteCode);
+        break;
+    default:
+        appendPiece(out, name);
+        appendPiece(out, y);
+        appendPiece(out, x);
+        appendPiece(out, z);
+        out += "0 ";
+        appendCode(out, code, true);
+        break;
+    }
+}
+
+std::string formatCoordLine(const Point& point, int layout, bool quoteCode)
+{
+    std::string out;
+    appendCoordLine(out, point.name, numberText(point.y, 3), numberText(point.x, 3), numberText(point.z, 3),
+                    point.code, layout, quoteCode);
+    return out;
+}
+
+std::string countLine(std::size_t points)
+{
+    return " " + std::to_string(points);
+}
+
+Point readCoordLine(std::string_view line, int layout)
+{
+    FieldCutter fields(line);
+    Point p;
+    switch (layout) {
+    case XYZ:
+        p.name = fields.next();
+        p.x = readReal(fields.next());
+        p.y = readReal(fields.next());
+        p.z = readReal(fields.next());
+        p.code = fields.next();
+        break;
+    case NKT:
+        p.y = readReal(fields.next());
+        p.x = readReal(fields.next());
+        p.z = readReal(fields.next());
+        p.name = fields.next();
+        p.code = fields.next();
+        break;
+    default:
+        p.name = fields.next();
+        p.y = readReal(fields.next());
+        p.x = readReal(fields.next());
+        p.z = readReal(fields.next());
+        fields.next();
+        p.code = fields.next();
+        break;
+    }
+    return p;
+}
+
+} // namespace core

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "NumberText.h"
+
+#include <string>
+#include <string_view>
+
+// Coordinate lines in the NCN, XYZ and NKT layouts.
+namespace core {
+
+enum CoordLayout : int { NCN = 0, XYZ = 1, NKT = 2 };
+
+// "NCN", "XYZ", "NKT" for 0, 1, 2; empty otherwise.
+std::string_view coordWord(int layout) noexcept;
+
+struct Point
+{
+    std::string name;
+    Real y = 0; // easting
+    Real x = 0; // northing
+    Real z = 0;
+    std::string code; // without quotes
+};
+
+// Joins the pieces of a coordinate line from number texts. NCN always quotes the code; XYZ and NKT
+// quote it when `quoteCode` is set.
+void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,
+                     std::string_view z, std::string_view code, int layout, bool quoteCode);
+
+std::string formatCoordLine(const Point& point, int layout, bool quoteCode);
+
+// The first line of an NKT list: one space and the number of point lines.
+std::string countLine(std::size_t points);
+
+// Reads a coordinate line back field by field (missing fields read "0"). Throws FormatError for a
+// coordinate that is not a number.
+Point readCoordLine(std::string_view line, int layout);
+
+} // namespace core

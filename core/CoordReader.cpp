@@ -1,0 +1,215 @@
+#include "CoordFormat.h"
+#include "Errors.h"
+#include "Hesap.h"
+#include "Readers.h"
+
+#include <algorithm>
+
+namespace core {
+namespace {
+
+constexpr std::string_view kPlaceholder = "YOK ";
+
+bool contains(std::string_view text, std::string_view part)
+{
+    return text.find(part) != std::string_view::npos;
+}
+
+bool isFirstCoordinateWord(std::string_view field)
+{
+    return contains(field, "81..") || contains(field, "84..");
+}
+
+// A GSI value is in the unit its word names in its 6th character: 0 and 1 mm (or 1/1000 ft),
+// 6 and 7 a tenth of that, 8 a hundredth. Any other digit is taken as mm.
+int unitPower(std::string_view word)
+{
+    if (word.size() < 6)
+        return 3;
+    switch (word[5]) {
+    case '6':
+    case '7': return 4;
+    case '8': return 5;
+    default: return 3;
+    }
+}
+
+// A point number without its leading zeros; "0" when it is only zeros.
+std::string_view stripLeadingZeros(std::string_view number)
+{
+    const auto first = number.find_first_not_of('0');
+    return first == std::string_view::npos ? std::string_view("0") : number.substr(first);
+}
+
+class CoordinateReader
+{
+public:
+    CoordinateReader(Workspace& ws)
+        : m_ws(ws)
+        , m_coordOrder(ws.CoordOrder >= 0 && ws.CoordOrder <= 2 ? ws.CoordOrder : 0)
+        , m_gsi(ws.SourceType == "GSI")
+    {
+    }
+
+    void run(std::string_view jobPath8, const JobTime& now)
+    {
+        const LineList& source = m_ws.SourceList;
+        const std::size_t count = source.size();
+        m_ws.CoordList.reserve(count + 1, count * 48);
+        m_ws.AngleList.reserve(count + 2, count * (JobLineWidth + 1));
+        m_ws.IndexList.reserve(count + 2, count * (IndexLineWidth + 1));
+        for (std::size_t i = m_ws.SourceType == "NKT" ? 1 : 0; i < count; ++i)
+            readLine(source[i]);
+
+        if (m_coordOrder == NKT)
+            m_ws.CoordList.insert(0, countLine(m_ws.CoordList.size()));
+        const std::string job = JobName(jobPath8);
+        m_ws.AngleList.insert(
+            0, jobHeader(job, static_cast<long long>(m_ws.AngleList.size()), now, HeaderForm::Dat));
+        m_ws.AngleList.push_back(EndMarker);
+        m_ws.IndexList.insert(
+            0, jobHeader(job, static_cast<long long>(m_ws.AngleList.size()), now, HeaderForm::Inx));
+        m_ws.IndexList.push_back(EndMarker);
+    }
+
+private:
+    void readLine(std::string_view raw)
+    {
+        m_work.assign(raw);
+        std::replace(m_work.begin(), m_work.end(), '"', ' ');
+        m_name.clear();
+        m_y.clear();
+        m_x.clear();
+        m_z.clear();
+        m_code = "------";
+        if (m_gsi)
+            readGsiLine();
+        else
+            readListLine();
+
+        m_line.clear();
+        appendCoordLine(m_line, m_name, trimmed(m_y), trimmed(m_x), trimmed(m_z), m_code, m_coordOrder, false);
+        if (contains(m_line, "YOK"))
+            return;
+        m_ws.CoordList.push_back(m_line);
+        m_line.clear();
+        appendJobRecord(m_line, m_name, trimmed(m_x), trimmed(m_y), trimmed(m_z));
+        m_ws.AngleList.push_back(m_line);
+        m_line.clear();
+        appendIndexLine(m_line, m_name);
+        m_ws.IndexList.push_back(m_line);
+    }
+
+    // The working fields keep the form "text ", as pieces of a line; the builders add the space.
+    static std::string_view trimmed(const std::string& piece)
+    {
+        return std::string_view(piece).substr(0, piece.size() - (piece.empty() ? 0 : 1));
+    }
+
+    void setNumber(std::string& piece, std::string_view field, int divPow10 = 0)
+    {
+        appendFieldText(piece, field, 3, divPow10);
+        piece += ' ';
+    }
+
+    void readListLine()
+    {
+        FieldCutter f(m_work);
+        std::string_view code;
+        switch (m_coordOrder) {
+        case XYZ:
+            m_name.assign(f.next());
+            setNumber(m_x, f.next());
+            setNumber(m_y, f.next());
+            setNumber(m_z, f.next());
+            code = f.next();
+            break;
+        case NKT:
+            setNumber(m_y, f.next());
+            setNumber(m_x, f.next());
+            setNumber(m_z, f.next());
+            m_name.assign(f.next());
+            code = f.next();
+            break;
+        default:
+            m_name.assign(f.next());
+            setNumber(m_y, f.next());
+            setNumber(m_x, f.next());
+            setNumber(m_z, f.next());
+            f.next();
+            code = f.next();
+            break;
+        }
+        m_code.assign(code == "0" ? std::string_view("------") : code);
+    }
+
+    void readGsiLine()
+    {
+        m_name = "YOK";
+        m_y.assign(kPlaceholder);
+        m_x.assign(kPlaceholder);
+        m_z.assign(kPlaceholder);
+        // Every sign starts a field of its own: "81..00+0000123" -> "81..00", "0000123".
+        m_gsiLine.clear();
+        for (char c : m_work) {
+            if (c == '-')
+                m_gsiLine += " -";
+            else
+                m_gsiLine += c == '+' ? ' ' : c;
+        }
+        FieldCutter f(m_gsiLine);
+        const std::string_view first = f.next();
+        // GSI-16 lines start with "*11", GSI-8 lines with "11".
+        if (contains(first, "*11") || first.starts_with("11"))
+            m_name.assign(stripLeadingZeros(f.next()));
+
+        std::string_view word = f.next();
+        while (!isFirstCoordinateWord(word)) {
+            if (!isFirstCoordinateWord(f.rest()))
+                return;
+            word = f.next();
+        }
+        setGsiValue(m_y, word, f.next());
+        word = f.next();
+        if (!contains(word, "82..") && !contains(word, "85.."))
+            return;
+        setGsiValue(m_x, word, f.next());
+        word = f.next();
+        if (!contains(word, "83..") && !contains(word, "86.."))
+            return;
+        setGsiValue(m_z, word, f.next());
+    }
+
+    void setGsiValue(std::string& piece, std::string_view word, std::string_view value)
+    {
+        piece.clear();
+        setNumber(piece, value, unitPower(word));
+    }
+
+    Workspace& m_ws;
+    const int m_coordOrder;
+    const bool m_gsi;
+    std::string m_work, m_gsiLine, m_line;
+    std::string m_name, m_y, m_x, m_z, m_code;
+};
+
+} // namespace
+
+void readCoordinateLines(Workspace& ws, std::string_view jobPath8, const JobTime& now)
+{
+    CoordinateReader(ws).run(jobPath8, now);
+}
+
+void kordosya(Workspace& ws, const std::filesystem::path& file, std::string_view jobPath8, const JobTime& now,
+              const std::function<void()>& whenLoaded)
+{
+    ws.IndexList.clear();
+    ws.SourceList = loadFileLines(file);
+    if (ws.SourceList.empty())
+        throw FormatError(fillMessage(msg::ListIndex, {"0"}));
+    if (whenLoaded)
+        whenLoaded();
+    readCoordinateLines(ws, jobPath8, now);
+}
+
+} // namespace core

@@ -1,0 +1,100 @@
+#include "JobFormat.h"
+
+#include "Hesap.h"
+
+#include <algorithm>
+
+namespace core {
+
+JobTime jobTimeFromEpoch(std::time_t t, bool utc)
+{
+    std::tm tm{};
+#ifdef _WIN32
+    if (utc)
+        gmtime_s(&tm, &t);
+    else
+        localtime_s(&tm, &t);
+#else
+    if (utc)
+        gmtime_r(&t, &tm);
+    else
+        localtime_r(&t, &tm);
+#endif
+    return {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+JobTime currentJobTime()
+{
+    return jobTimeFromEpoch(std::time(nullptr), false);
+}
+
+void appendJobRecord(std::string& out, std::string_view name, std::string_view x, std::string_view y,
+                     std::string_view z)
+{
+    const std::size_t start = out.size();
+    out += "C,";
+    out += name;
+    for (std::string_view value : {x, y, z}) {
+        out += ',';
+        out += value;
+        out += '0';
+    }
+    out += ",------,";
+    const std::size_t length = out.size() - start;
+    if (length < JobLineWidth)
+        out.append(JobLineWidth - length, ' ');
+}
+
+std::string jobRecord(std::string_view name, std::string_view x, std::string_view y, std::string_view z)
+{
+    std::string out;
+    appendJobRecord(out, name, x, y, z);
+    return out;
+}
+
+void appendIndexLine(std::string& out, std::string_view name)
+{
+    const std::size_t start = out.size();
+    out += "C ";
+    out += name;
+    const std::size_t length = out.size() - start;
+    if (length < IndexLineWidth)
+        out.append(IndexLineWidth - length, ' ');
+}
+
+std::string indexLine(std::string_view name)
+{
+    std::string out;
+    appendIndexLine(out, name);
+    return out;
+}
+
+std::string jobHeader(std::string_view jobName, long long records, const JobTime& time, HeaderForm form)
+{
+    std::string out = " ";
+    out += jobName;
+    out += ",------,------,------,";
+    const std::string n = std::to_string(records);
+    out += n + ',' + n + ',';
+    for (int part : {time.year % 100, time.month, time.day, time.hour, time.minute, time.second})
+        out += std::to_string(part) + ',';
+    if (form == HeaderForm::Dat)
+        out += "0,0,";
+    padRightInPlace(out, JobLineWidth);
+    return out;
+}
+
+std::string JobName(std::string_view path8)
+{
+    std::string rest(path8);
+    std::replace(rest.begin(), rest.end(), '.', ' ');
+    const auto slash = rest.find_last_of("\\/");
+    if (slash != std::string::npos)
+        rest.erase(0, slash + 1);
+    std::string name = asciiUpper(NextField(rest));
+    if (name.size() > 8)
+        name.erase(0, name.size() - 8);
+    return name;
+}
+
+} // namespace core

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+// The instrument job file pair: DAT records and INX index lines, their headers, the job name and
+// the end marker line.
+namespace core {
+
+inline constexpr std::string_view EndMarker = "\x1A";
+inline constexpr std::size_t JobLineWidth = 126;
+inline constexpr std::size_t IndexLineWidth = 18;
+
+struct JobTime
+{
+    int year = 2000; // full year
+    int month = 1;
+    int day = 1;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+
+// The local time now.
+JobTime currentJobTime();
+// An instant as local time or as UTC.
+JobTime jobTimeFromEpoch(std::time_t t, bool utc);
+
+enum class HeaderForm { Dat, Inx };
+
+// "C,NAME,X0,Y0,Z0,------," padded to 126; x, y and z are 3-decimal number texts.
+void appendJobRecord(std::string& out, std::string_view name, std::string_view x, std::string_view y,
+                     std::string_view z);
+std::string jobRecord(std::string_view name, std::string_view x, std::string_view y, std::string_view z);
+
+// "C NAME" padded to 18.
+void appendIndexLine(std::string& out, std::string_view name);
+std::string indexLine(std::string_view name);
+
+// " NAME,------,------,------,N,N,yy,m,d,h,m,s," (+ "0,0," in the DAT form) padded to 126.
+std::string jobHeader(std::string_view jobName, long long records, const JobTime& time, HeaderForm form);
+
+// The job name of a cp1254 path: the file name up to its first dot or separator, a to z in
+// capitals, its last 8 characters. Both "\" and "/" end a folder.
+std::string JobName(std::string_view path8);
+
+} // namespace core

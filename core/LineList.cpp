@@ -1,0 +1,187 @@
+#include "LineList.h"
+
+#include "Errors.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#ifdef _WIN32
+#include <share.h>
+#endif
+
+namespace core {
+
+LineList LineList::fromText(std::string text)
+{
+    LineList list;
+    const auto nul = text.find('\0');
+    if (nul != std::string::npos)
+        text.resize(nul);
+    list.m_text = std::move(text);
+    const std::string& t = list.m_text;
+    std::size_t start = 0;
+    const std::size_t n = t.size();
+    const char* base = t.data();
+    // The next CR and the next LF at or after `start`, each searched again only once passed, so that
+    // files with only CR or only LF breaks are both read in one pass.
+    const auto find = [&](char c, std::size_t from) {
+        const void* hit = std::memchr(base + from, c, n - from);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : n;
+    };
+    std::size_t nextLf = find('\n', 0);
+    std::size_t nextCr = find('\r', 0);
+    while (start < n) {
+        if (nextLf < start)
+            nextLf = find('\n', start);
+        if (nextCr < start)
+            nextCr = find('\r', start);
+        const std::size_t end = std::min(nextLf, nextCr);
+        list.m_spans.push_back({start, end - start});
+        const bool crlf = end == nextCr && end + 1 == nextLf;
+        start = end + (crlf ? 2 : 1);
+    }
+    return list;
+}
+
+std::size_t LineList::append(std::string_view bytes)
+{
+    const std::size_t offset = m_text.size();
+    m_text.append(bytes);
+    return offset;
+}
+
+void LineList::push_back(std::string_view line)
+{
+    const std::size_t offset = append(line);
+    m_spans.push_back({offset, line.size()});
+}
+
+void LineList::insert(std::size_t i, std::string_view line)
+{
+    const std::size_t offset = append(line);
+    m_spans.insert(m_spans.begin() + static_cast<std::ptrdiff_t>(i), Span{offset, line.size()});
+}
+
+void LineList::erase(std::size_t i)
+{
+    m_spans.erase(m_spans.begin() + static_cast<std::ptrdiff_t>(i));
+}
+
+void LineList::replace(std::size_t i, std::string_view line)
+{
+    if (line.size() <= m_spans[i].length) {
+        // Fits where the old line was (no other line shares those bytes).
+        line.copy(m_text.data() + m_spans[i].offset, line.size());
+        m_spans[i].length = line.size();
+        return;
+    }
+    m_spans[i] = {append(line), line.size()};
+}
+
+void LineList::clear() noexcept
+{
+    m_text.clear();
+    m_text.shrink_to_fit();
+    m_spans.clear();
+    m_spans.shrink_to_fit();
+}
+
+void LineList::reserve(std::size_t lines, std::size_t bytes)
+{
+    m_spans.reserve(lines);
+    m_text.reserve(bytes);
+}
+
+std::size_t LineList::fileSize() const noexcept
+{
+    std::size_t total = 0;
+    for (const Span& s : m_spans)
+        total += s.length + 2;
+    return total;
+}
+
+std::vector<std::string> LineList::toVector() const
+{
+    std::vector<std::string> out;
+    out.reserve(size());
+    for (std::size_t i = 0; i < size(); ++i)
+        out.emplace_back((*this)[i]);
+    return out;
+}
+
+std::string pathToUtf8(const std::filesystem::path& path)
+{
+    const auto u8 = path.u8string();
+    return {reinterpret_cast<const char*>(u8.data()), u8.size()};
+}
+
+std::filesystem::path pathFromUtf8(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
+}
+
+namespace {
+
+struct FileCloser
+{
+    void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
+
+[[noreturn]] void throwCannotOpen(const std::filesystem::path& path, int error)
+{
+    std::error_code ec;
+    auto full = std::filesystem::absolute(path, ec);
+    if (ec)
+        full = path;
+    throw FormatError(fillMessage(msg::CannotOpen, {pathToUtf8(full), std::strerror(error)}));
+}
+
+FileHandle openForReading(const std::filesystem::path& path)
+{
+    errno = 0;
+#ifdef _WIN32
+    FileHandle file(_wfsopen(path.c_str(), L"rb", _SH_DENYWR));
+#else
+    FileHandle file(std::fopen(path.c_str(), "rb"));
+#endif
+    if (!file)
+        throwCannotOpen(path, errno ? errno : ENOENT);
+    return file;
+}
+
+} // namespace
+
+std::string readFileBytes(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throwCannotOpen(path, EISDIR);
+    FileHandle file = openForReading(path);
+    std::string bytes;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec)
+        bytes.reserve(static_cast<std::size_t>(size));
+    std::array<char, 1 << 16> chunk;
+    for (;;) {
+        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
+        bytes.append(chunk.data(), got);
+        if (got < chunk.size()) {
+            if (std::ferror(file.get()))
+                throwCannotOpen(path, errno ? errno : EIO);
+            break;
+        }
+    }
+    return bytes;
+}
+
+LineList loadFileLines(const std::filesystem::path& path)
+{
+    return LineList::fromText(readFileBytes(path));
+}
+
+} // namespace core

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+// An ordered list of cp1254 lines without line breaks, kept in one text buffer so that a list of a
+// million lines costs its bytes plus a few words a line. Lines that are replaced or removed leave
+// their old bytes in the buffer until clear().
+class LineList
+{
+public:
+    LineList() = default;
+
+    // The lines of a file's bytes: cut at the first NUL, split at CR, LF or CR LF; a last line
+    // without a break counts, a break at the very end adds no empty line.
+    static LineList fromText(std::string text);
+
+    std::size_t size() const noexcept { return m_spans.size(); }
+    bool empty() const noexcept { return m_spans.empty(); }
+    std::string_view operator[](std::size_t i) const noexcept
+    {
+        return {m_text.data() + m_spans[i].offset, m_spans[i].length};
+    }
+    std::string_view back() const noexcept { return (*this)[size() - 1]; }
+
+    void push_back(std::string_view line);
+    void insert(std::size_t i, std::string_view line);
+    void erase(std::size_t i);
+    void replace(std::size_t i, std::string_view line);
+    void clear() noexcept;
+    void reserve(std::size_t lines, std::size_t bytes);
+
+    // The lines with CR LF after each: the bytes of a list file.
+    std::size_t fileSize() const noexcept;
+
+    std::vector<std::string> toVector() const;
+
+private:
+    struct Span
+    {
+        std::size_t offset;
+        std::size_t length;
+    };
+    std::size_t append(std::string_view bytes);
+
+    std::string m_text;
+    std::vector<Span> m_spans;
+};
+
+// Reads a whole file into lines as LineList::fromText does. The file is opened by its (Unicode)
+// path, with other programs denied write access where the platform can do that.
+// Throws FormatError "Cannot open file "PATH". REASON.".
+LineList loadFileLines(const std::filesystem::path& path);
+
+// The whole of a file's bytes; throws as loadFileLines does.
+std::string readFileBytes(const std::filesystem::path& path);
+
+// A path as UTF-8 text, for messages.
+std::string pathToUtf8(const std::filesystem::path& path);
+std::filesystem::path pathFromUtf8(std::string_view utf8);
+
+} // namespace core

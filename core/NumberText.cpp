@@ -1,0 +1,369 @@
+#include "NumberText.h"
+
+#include "Errors.h"
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace core {
+namespace {
+
+constexpr int kMaxDigits = 18;
+constexpr std::size_t kBufferSize = 96;
+
+// value = digits * 10^exp10; digits are ASCII, leading zeros allowed.
+struct DecimalView
+{
+    bool negative = false;
+    const char* digits = nullptr;
+    int count = 0;
+    int exp10 = 0;
+};
+
+void appendZero(std::string& out, int decimals)
+{
+    out += "0.";
+    out.append(static_cast<std::size_t>(decimals), '0');
+}
+
+// Rounds the exact decimal half away from zero at `decimals` and appends its text.
+void appendRounded(std::string& out, const DecimalView& dec, int decimals)
+{
+    std::array<char, kBufferSize> r{};
+    int n = 0;
+    const int shift = dec.exp10 + decimals;
+    if (shift >= 0) {
+        if (dec.count + shift + 1 > static_cast<int>(r.size())) {
+            // Beyond 10^80: outside every line this program writes; keep the digits we can.
+            appendZero(out, decimals);
+            return;
+        }
+        for (int i = 0; i < dec.count; ++i)
+            r[static_cast<std::size_t>(n++)] = dec.digits[i];
+        for (int i = 0; i < shift; ++i)
+            r[static_cast<std::size_t>(n++)] = '0';
+    } else {
+        const int keep = dec.count + shift;
+        if (keep >= 0) {
+            for (int i = 0; i < keep; ++i)
+                r[static_cast<std::size_t>(n++)] = dec.digits[i];
+            if (keep < dec.count && dec.digits[keep] >= '5') {
+                int i = n - 1;
+                while (i >= 0 && r[static_cast<std::size_t>(i)] == '9')
+                    r[static_cast<std::size_t>(i--)] = '0';
+                if (i >= 0) {
+                    ++r[static_cast<std::size_t>(i)];
+                } else {
+                    for (int k = n; k > 0; --k)
+                        r[static_cast<std::size_t>(k)] = r[static_cast<std::size_t>(k - 1)];
+                    r[0] = '1';
+                    ++n;
+                }
+            }
+        }
+    }
+    int first = 0;
+    while (first < n && r[static_cast<std::size_t>(first)] == '0')
+        ++first;
+    if (first == n) {
+        appendZero(out, decimals);
+        return;
+    }
+    if (dec.negative)
+        out += '-';
+    const int intDigits = n - first - decimals;
+    if (intDigits > 0)
+        out.append(r.data() + first, static_cast<std::size_t>(intDigits));
+    else
+        out += '0';
+    out += '.';
+    for (int i = n - decimals; i < n; ++i)
+        out += i >= first ? r[static_cast<std::size_t>(i)] : '0';
+}
+
+// A field of the form [+-]digits[.digits] with at most `maxDigits` significant digits.
+// On success fills `dec` (pointing into `digitBuf`) and returns true.
+bool parsePlainDecimal(std::string_view field, int maxDigits, DecimalView& dec, std::array<char, 40>& digitBuf)
+{
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
+    int n = 0;
+    int fracDigits = 0;
+    int significant = 0;
+    int trailingZeros = 0;
+    bool seenPoint = false;
+    bool anyDigit = false;
+    for (; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == '.' && !seenPoint) {
+            seenPoint = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            return false;
+        anyDigit = true;
+        if (n == 0 && c == '0') {
+            if (seenPoint)
+                ++fracDigits;
+            continue;
+        }
+        if (n >= static_cast<int>(digitBuf.size()))
+            return false;
+        digitBuf[static_cast<std::size_t>(n++)] = c;
+        if (seenPoint)
+            ++fracDigits;
+        trailingZeros = c == '0' ? trailingZeros + 1 : 0;
+        ++significant;
+    }
+    if (!anyDigit)
+        return false;
+    // Zeros at the end of the digits do not count as significant; drop them from the mantissa.
+    significant -= trailingZeros;
+    if (significant > maxDigits)
+        return false;
+    dec.negative = negative;
+    dec.digits = digitBuf.data();
+    dec.count = n - trailingZeros;
+    dec.exp10 = trailingZeros - fracDigits;
+    return true;
+}
+
+// The 18-significant-digit decimal nearest to `value`.
+DecimalView reduceTo18Digits(Real value, std::array<char, 40>& digitBuf)
+{
+    std::array<char, 64> text{};
+    const auto res = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific,
+                                   kMaxDigits - 1);
+    DecimalView dec;
+    const char* p = text.data();
+    if (*p == '-') {
+        dec.negative = true;
+        ++p;
+    }
+    int n = 0;
+    for (; p < res.ptr && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digitBuf[static_cast<std::size_t>(n++)] = *p;
+    int exponent = 0;
+    if (p < res.ptr)
+        std::from_chars(p[1] == '+' ? p + 2 : p + 1, res.ptr, exponent);
+    dec.digits = digitBuf.data();
+    dec.count = n;
+    dec.exp10 = exponent - (n - 1);
+    return dec;
+}
+
+[[noreturn]] void throwNotAFloat(std::string_view field)
+{
+    throw FormatError(fillMessage(msg::NotAFloat, {field}));
+}
+
+[[noreturn]] void throwNotAnInteger(std::string_view field)
+{
+    throw FormatError(fillMessage(msg::NotAnInteger, {field}));
+}
+
+Real pow10(int exponent)
+{
+    Real p = 1.0L;
+    for (int i = 0; i < exponent; ++i)
+        p *= 10.0L;
+    return p;
+}
+
+// True when rounding at `decimals` drops exactly a 5 and nothing else: the one case in which the
+// binary value of a double decides the direction.
+bool isTie(const DecimalView& dec, int decimals)
+{
+    const int keep = dec.count + dec.exp10 + decimals;
+    return keep >= 0 && keep == dec.count - 1 && dec.digits[keep] == '5';
+}
+
+} // namespace
+
+void appendNumberText(std::string& out, Real value, int decimals)
+{
+    if (!std::isfinite(value)) {
+        appendZero(out, decimals);
+        return;
+    }
+    std::array<char, 40> digits{};
+    appendRounded(out, reduceTo18Digits(value, digits), decimals);
+}
+
+std::string numberText(Real value, int decimals)
+{
+    std::string out;
+    appendNumberText(out, value, decimals);
+    return out;
+}
+
+Real readReal(std::string_view field)
+{
+    std::size_t i = 0;
+    const std::size_t n = field.size();
+    while (i < n && field[i] == ' ')
+        ++i;
+    std::string canonical;
+    canonical.reserve(n + 2);
+    if (i < n && (field[i] == '+' || field[i] == '-')) {
+        if (field[i] == '-')
+            canonical += '-';
+        ++i;
+    }
+    bool anyDigit = false;
+    bool point = false;
+    const std::size_t mantissaStart = canonical.size();
+    while (i < n && field[i] >= '0' && field[i] <= '9') {
+        canonical += field[i++];
+        anyDigit = true;
+    }
+    if (i < n && field[i] == '.') {
+        point = true;
+        canonical += field[i++];
+        while (i < n && field[i] >= '0' && field[i] <= '9') {
+            canonical += field[i++];
+            anyDigit = true;
+        }
+    }
+    if (!anyDigit && !point)
+        throwNotAFloat(field);
+    if (!anyDigit)
+        canonical.replace(mantissaStart, std::string::npos, "0");
+    int exponentSign = 1;
+    if (i < n && (field[i] == 'e' || field[i] == 'E')) {
+        ++i;
+        std::string exponent = "e";
+        if (i < n && (field[i] == '+' || field[i] == '-')) {
+            exponentSign = field[i] == '-' ? -1 : 1;
+            exponent += field[i++];
+        }
+        bool expDigits = false;
+        while (i < n && field[i] >= '0' && field[i] <= '9') {
+            exponent += field[i++];
+            expDigits = true;
+        }
+        if (expDigits)
+            canonical += exponent;
+    }
+    while (i < n && field[i] == ' ')
+        ++i;
+    if (i != n)
+        throwNotAFloat(field);
+
+    Real value = 0.0L;
+    const auto res = std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+    if (res.ec == std::errc::result_out_of_range) {
+        if (exponentSign > 0)
+            throwNotAFloat(field);
+        return 0.0L; // too small for an extended real: zero
+    }
+    if (res.ec != std::errc() || res.ptr != canonical.data() + canonical.size())
+        throwNotAFloat(field);
+    return value;
+}
+
+std::int32_t readInteger(std::string_view field)
+{
+    std::size_t i = 0;
+    const std::size_t n = field.size();
+    while (i < n && field[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
+    int base = 10;
+    if (i < n && field[i] == '$') {
+        base = 16;
+        ++i;
+    } else if (i < n && (field[i] == 'x' || field[i] == 'X')) {
+        base = 16;
+        ++i;
+    } else if (i + 1 < n && field[i] == '0' && (field[i + 1] == 'x' || field[i + 1] == 'X')) {
+        base = 16;
+        i += 2;
+    }
+    if (i == n)
+        throwNotAnInteger(field);
+    std::uint64_t magnitude = 0;
+    const auto res = std::from_chars(field.data() + i, field.data() + n, magnitude, base);
+    if (res.ec != std::errc() || res.ptr != field.data() + n)
+        throwNotAnInteger(field);
+    const std::uint64_t limit = negative ? 2147483648ULL : 2147483647ULL;
+    if (magnitude > limit)
+        throwNotAnInteger(field);
+    const auto signedValue = static_cast<std::int64_t>(magnitude);
+    return static_cast<std::int32_t>(negative ? -signedValue : signedValue);
+}
+
+void appendFieldText(std::string& out, std::string_view field, int decimals, int divPow10)
+{
+    std::array<char, 40> digits{};
+    DecimalView dec;
+    if (parsePlainDecimal(field, kMaxDigits, dec, digits)) {
+        // An extended real holds every decimal of up to 18 significant digits closely enough that
+        // the 18-digit reduction gives the decimal back, also after a division by a power of ten.
+        dec.exp10 -= divPow10;
+        appendRounded(out, dec, decimals);
+        return;
+    }
+    appendNumberText(out, readReal(field) / pow10(divPow10), decimals);
+}
+
+double appendFieldTextAsDouble(std::string& out, std::string_view field, int decimals)
+{
+    std::array<char, 40> digits{};
+    DecimalView dec;
+    const Real value = readReal(field);
+    const auto asDouble = static_cast<double>(value);
+    // A double is within 2^-53 of a decimal of up to 15 digits, which decides the rounding the same
+    // way unless the decimal is an exact tie.
+    if (parsePlainDecimal(field, std::numeric_limits<double>::digits10, dec, digits) && !isTie(dec, decimals))
+        appendRounded(out, dec, decimals);
+    else
+        appendNumberText(out, static_cast<Real>(asDouble), decimals);
+    return asDouble;
+}
+
+void appendRawAngleText(std::string& out, std::string_view field)
+{
+    constexpr std::int64_t kUnitsPerGon = 6480;
+    // An integer field of up to 13 digits: the quotient is never a tie at the 4th decimal (6480 is
+    // not a divisor of any odd multiple of 3240 that 10000 * raw can be), so exact integer rounding
+    // gives what the extended division gives.
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
+        negative = field[i++] == '-';
+    const std::size_t digitCount = field.size() - i;
+    std::int64_t raw = 0;
+    const auto res = std::from_chars(field.data() + i, field.data() + field.size(), raw);
+    if (digitCount > 0 && digitCount <= 13 && field[i] != '+' && field[i] != '-' && res.ec == std::errc()
+        && res.ptr == field.data() + field.size()) {
+        const std::int64_t q = (raw * 10000 + kUnitsPerGon / 2) / kUnitsPerGon;
+        if (q == 0) {
+            appendZero(out, 4);
+            return;
+        }
+        if (negative)
+            out += '-';
+        const std::string digitsText = std::to_string(q);
+        if (digitsText.size() <= 4) {
+            out += "0.";
+            out.append(4 - digitsText.size(), '0');
+            out += digitsText;
+        } else {
+            out.append(digitsText, 0, digitsText.size() - 4);
+            out += '.';
+            out.append(digitsText, digitsText.size() - 4, 4);
+        }
+        return;
+    }
+    appendNumberText(out, readReal(field) / static_cast<Real>(kUnitsPerGon), 4);
+}
+
+} // namespace core

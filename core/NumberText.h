@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The one way reals go into list lines and come out of fields.
+//
+// Number text: fixed point, "." as decimal point, exactly `decimals` decimals, "-" only for a value
+// that does not show as zero. The value is first reduced to 18 significant digits (nearest), then
+// rounded half away from zero at the last decimal. Reals are extended precision.
+namespace core {
+
+using Real = long double;
+
+std::string numberText(Real value, int decimals);
+void appendNumberText(std::string& out, Real value, int decimals);
+
+// Reads a field as a real: spaces, optional sign, digits with an optional point, an optional
+// exponent, spaces. Throws FormatError "'FIELD' is not a valid floating point value.".
+Real readReal(std::string_view field);
+
+// Reads a field as a 32-bit integer: leading spaces, optional sign, decimal digits or a hexadecimal
+// number after "$", "x", "X", "0x" or "0X", nothing after. Throws FormatError on anything else.
+std::int32_t readInteger(std::string_view field);
+
+// Reads `field` as a real, divides it by 10^divPow10 and appends its number text. Gives the same
+// digits as appendNumberText(readReal(field) / 10^divPow10) without going through binary when the
+// field is a plain decimal.
+void appendFieldText(std::string& out, std::string_view field, int decimals, int divPow10 = 0);
+
+// Reads `field` as a real kept as a double, appends the double's number text and gives the double.
+double appendFieldTextAsDouble(std::string& out, std::string_view field, int decimals);
+
+// Reads a raw angle field (1/6480 gon) and appends the angle in gon with 4 decimals.
+void appendRawAngleText(std::string& out, std::string_view field);
+
+} // namespace core

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "JobFormat.h"
+#include "LineList.h"
+
+#include <string>
+
+namespace core {
+
+// The state of the one open file: its kind, the two chosen list types and the four lists.
+struct Workspace
+{
+    std::string SourceType; // empty, "M47", "NCN", "XYZ", "NKT" or "GSI"
+    int AngleOrder = 0;     // 0 YDE, 1 YMK
+    int CoordOrder = 0;     // 0 NCN, 1 XYZ, 2 NKT
+
+    LineList SourceList;
+    LineList AngleList;
+    LineList CoordList;
+    LineList IndexList;
+};
+
+// "YDE" or "YMK" for 0 and 1; empty otherwise.
+std::string_view angleWord(int order) noexcept;
+
+// Puts freshly built job headers in line 0 of AngleList (DAT form) and IndexList (INX form), with
+// N the record lines of AngleList (its count less the header and the end marker), as a save does.
+void rebuildJobHeaders(Workspace& ws, std::string_view jobName, const JobTime& time);
+
+} // namespace core

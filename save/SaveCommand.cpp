@@ -1,0 +1,10 @@
+#include "SaveCommand.h"
+
+namespace m47 {
+
+void KaydetClick(SaveContext& context)
+{
+    (void)context;
+}
+
+} // namespace m47

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+// Every message box and file dialog of the program goes through this seam, so that tests answer
+// them without real modal windows.
+namespace m47 {
+
+// The message box styles the program uses (buttons and icon).
+enum class BoxStyle {
+    OkWarning,
+    OkCancelWarning,
+    OkCancelQuestion,
+    OkInformation,
+    Ok,
+    OkError,
+};
+
+// What ShowBox gives back: the button pressed.
+inline constexpr int IdOk = 1;
+inline constexpr int IdCancel = 2;
+
+struct FileDialogRequest
+{
+    QString title;
+    QString defaultSuffix;
+    QString filter; // "Name|*.a;*.b|Name2|*.c" as pairs of name and patterns
+    int filterIndex = 1;
+    QString directory;
+    QString fileName;
+};
+
+struct FileDialogAnswer
+{
+    QString path;
+    int filterIndex = 1; // 1-based index of the filter showing when the dialog closed
+};
+
+class UiSeam
+{
+public:
+    virtual ~UiSeam() = default;
+    // A modal box with the given text and caption; returns IdOk or IdCancel.
+    virtual int ShowBox(const QString& text, const QString& caption, BoxStyle style) = 0;
+    // A box with the application's title as caption and one OK button.
+    virtual void plainMessage(const QString& text) = 0;
+    virtual std::optional<FileDialogAnswer> openFile(const FileDialogRequest& request) = 0;
+    virtual std::optional<FileDialogAnswer> saveFile(const FileDialogRequest& request) = 0;
+};
+
+// The real boxes and dialogs, owned by `parent`.
+class QtUiSeam : public UiSeam
+{
+public:
+    explicit QtUiSeam(QWidget* parent);
+    int ShowBox(const QString& text, const QString& caption, BoxStyle style) override;
+    void plainMessage(const QString& text) override;
+    std::optional<FileDialogAnswer> openFile(const FileDialogRequest& request) override;
+    std::optional<FileDialogAnswer> saveFile(const FileDialogRequest& request) override;
+
+private:
+    QWidget* m_parent;
+};
+
+} // namespace m47
