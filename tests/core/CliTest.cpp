@@ -1,1 +1,128 @@
+#include "Convert.h"
+#include "LineList.h"
+#include "Hesap.h"
+#include "JobFormat.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "TestUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testutil::Lines;
+
+struct Cli
+{
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Cli runCli(const std::vector<std::string>& args)
+{
+    std::ostringstream out, err;
+    const int status = cli::run(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+class CliTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // 2024-03-05 09:07:02 UTC
+#ifdef _WIN32
+        _putenv_s("SOURCE_DATE_EPOCH", "1709629622");
+#else
+        setenv("SOURCE_DATE_EPOCH", "1709629622", 1);
+#endif
+    }
+    testutil::TempDir dir;
+};
+
+TEST_F(CliTest, RawFileGivesAngleAndCoordinateLists)
+{
+    const auto in = dir.write("ada.m47", "A,ST1,10,20,30,1.5\r\nC,P1,6480,648000,0,10,0,1.5,11,21,31\r\n");
+    const Cli r = runCli({"--angle", "ymk", "--coord", "xyz", core::pathToUtf8(in)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::readBytes(dir.path() / "ada.ymk"),
+              testutil::joinCrLf({"ST1 0.0000 0.0000 0.000 1.500 \"------\"", "P1 1.0000 10.000 0.000 1.500 \"0\""}));
+    EXPECT_EQ(testutil::readBytes(dir.path() / "ada.xyz"),
+              testutil::joinCrLf({"ST1 10.000 20.000 30.000 \"------\"", "P1 11.000 21.000 31.000 \"0\""}));
+    EXPECT_NE(r.out.find("ada.ymk"), std::string::npos);
+}
+
+TEST_F(CliTest, GsiGivesCoordinatesAndAJobPairWithRebuiltHeaders)
+{
+    const auto in = dir.write("kadastro2024.gsi", "*110012+0000000000000P12 81..00+0000000450123456 "
+                                                  "82..00+0000004512345678 83..00+0000000000123400\r\n");
+    const auto out = dir.path() / "cikti";
+    fs::create_directory(out);
+    const Cli r = runCli({"-o", core::pathToUtf8(out), core::pathToUtf8(in)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::readBytes(out / "kadastro2024.ncn"),
+              testutil::joinCrLf({"P12 450123.456 4512345.678 123.400 0 \"------\""}));
+    const std::string record = core::PadRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126);
+    EXPECT_EQ(testutil::readBytes(out / "STRO2024.DAT"),
+              testutil::joinCrLf({core::PadRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126),
+                                  record, "\x1A"}));
+    EXPECT_EQ(testutil::readBytes(out / "STRO2024.INX"),
+              testutil::joinCrLf({core::PadRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,", 126),
+                                  core::PadRight("C P12", 18), "\x1A"}));
+}
+
+TEST_F(CliTest, ExistingOutputsAreBackedUpAndTheInputIsNeverOverwritten)
+{
+    const auto in = dir.write("a.ncn", "P1 1 2 3\r\n");
+    dir.write("A.DAT", "old dat");
+    const Cli r = runCli({core::pathToUtf8(in)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::readBytes(in), "P1 1 2 3\r\n");
+    EXPECT_NE(r.err.find("a.ncn"), std::string::npos);
+    EXPECT_EQ(testutil::readBytes(dir.path() / "A.~DAT"), "old dat");
+    EXPECT_TRUE(fs::exists(dir.path() / "A.INX"));
+    EXPECT_FALSE(fs::exists(dir.path() / "A.~INX"));
+}
+
+TEST_F(CliTest, AFailingFileWritesNothingAndTheOthersGoOn)
+{
+    const auto bad = dir.write("bad.m47", "A,S,1,2,3,4\r\nC,P,1x\r\n");
+    const auto good = dir.write("good.xyz", "N 1 2 3\r\n");
+    const auto other = dir.write("notes.txt", "x");
+    const Cli r = runCli({core::pathToUtf8(bad), core::pathToUtf8(other), core::pathToUtf8(good)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("bad.m47: '1x' is not a valid floating point value."), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("notes.txt: Desteklenmeyen format"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir.path() / "bad.yde"));
+    EXPECT_FALSE(fs::exists(dir.path() / "bad.ncn"));
+    EXPECT_EQ(testutil::readBytes(dir.path() / "good.ncn"), testutil::joinCrLf({"N 1.000 2.000 3.000 0 \"------\""}));
+}
+
+TEST_F(CliTest, UsageErrors)
+{
+    EXPECT_EQ(runCli({}).status, 2);
+    EXPECT_EQ(runCli({"--coord", "dxf", "a.ncn"}).status, 2);
+    EXPECT_EQ(runCli({"--frobnicate", "a.ncn"}).status, 2);
+    EXPECT_EQ(runCli({"-o"}).status, 2);
+    const Cli help = runCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_NE(help.out.find("m47conv"), std::string::npos);
+    EXPECT_EQ(runCli({"--version"}).status, 0);
+}
+
+TEST_F(CliTest, UnicodeFileNamesAreKept)
+{
+    const std::string name = "\xC3\xA7izim-\xD0\x96";
+    const auto in = dir.write(name + ".ncn", "P1 1 2 3\r\n");
+    const Cli r = runCli({"--coord", "xyz", core::pathToUtf8(in)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir.path() / core::pathFromUtf8(name + ".xyz")));
+    // The job name takes the cp1254 form of the name: ç stays, the Cyrillic letter becomes '?'.
+    EXPECT_TRUE(fs::exists(dir.path() / core::pathFromUtf8("\xC3\xA7IZIM-?.DAT")));
+}
+
+} // namespace

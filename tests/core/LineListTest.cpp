@@ -1,1 +1,78 @@
+#include "Errors.h"
+#include "LineList.h"
+
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct SplitCase
+{
+    const char* name;
+    std::string bytes;
+    Lines lines;
+};
+
+class SplitTest : public testing::TestWithParam<SplitCase>
+{
+};
+
+TEST_P(SplitTest, Splits)
+{
+    EXPECT_EQ(core::LineList::fromText(GetParam().bytes).toVector(), GetParam().lines);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, SplitTest, testing::Values(
+    SplitCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+    SplitCase{"lf_and_cr_mixed", "a\nb\rc\r\nd", {"a", "b", "c", "d"}},
+    SplitCase{"last_line_without_break", "a\r\nb", {"a", "b"}},
+    SplitCase{"lf_cr_is_two_breaks", "a\n\rb", {"a", "", "b"}},
+    SplitCase{"blank_lines_kept", "\r\n\r\nx\r\n", {"", "", "x"}},
+    SplitCase{"empty", "", {}},
+    SplitCase{"one_break", "\n", {""}},
+    SplitCase{"cut_at_nul", std::string("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+    SplitCase{"cr_only_file", "a\rb\rc\r", {"a", "b", "c"}}
+), [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
+
+TEST(LineList, EditsKeepOrder)
+{
+    core::LineList list;
+    list.push_back("b");
+    list.push_back("c");
+    list.insert(0, "a");
+    list.replace(2, "a much longer line than before");
+    list.replace(0, "A");
+    list.erase(1);
+    EXPECT_EQ(list.toVector(), (Lines{"A", "a much longer line than before"}));
+    EXPECT_EQ(list.fileSize(), 1u + 2u + 30u + 2u);
+}
+
+TEST(LoadFileLines, MissingFileNamesTheFullPath)
+{
+    const auto missing = std::filesystem::temp_directory_path() / "m47-no-such-dir" / "yok.gsi";
+    try {
+        core::loadFileLines(missing);
+        FAIL() << "no failure";
+    } catch (const core::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot open file \"" + core::pathToUtf8(missing) + "\". No such file or directory.");
+    }
+}
+
+TEST(LoadFileLines, OpensUnicodeNames)
+{
+    const auto dir = std::filesystem::temp_directory_path() / core::pathFromUtf8("m47-\xC3\xA7izim-\xD0\x96");
+    std::filesystem::create_directories(dir);
+    const auto file = dir / core::pathFromUtf8("\xE6\x97\xA5.ncn");
+    std::ofstream(file, std::ios::binary) << "P1 1 2 3\r\n";
+    EXPECT_EQ(core::loadFileLines(file).toVector(), Lines{"P1 1 2 3"});
+    std::filesystem::remove_all(dir);
+}
+
+} // namespace

@@ -1,1 +1,81 @@
+#include "Errors.h"
+#include "ListFile.h"
+
 #include <gtest/gtest.h>
+
+#include "TestUtil.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ListFile, EveryLineEndsWithCrLfAndBytesStayAsTheyAre)
+{
+    testutil::TempDir dir;
+    const auto target = dir.path() / "a.yde";
+    core::writeListFile(target, testutil::lines({"P\xFE 1", "", "\x1A"}));
+    EXPECT_EQ(testutil::readBytes(target), "P\xFE 1\r\n\r\n\x1A\r\n");
+    core::writeListFile(target, testutil::lines({}));
+    EXPECT_EQ(testutil::readBytes(target), "");
+}
+
+TEST(ListFile, BackupNames)
+{
+    EXPECT_EQ(core::backupPathOf("C:/Is/PARSEL.yde").generic_string(), "C:/Is/PARSEL.yde.~");
+    EXPECT_EQ(core::jobBackupPathOf("/is/MERA.DAT", ".~DAT").generic_string(), "/is/MERA.~DAT");
+    EXPECT_EQ(core::jobBackupPathOf("/is/MERA.INX", ".~INX").generic_string(), "/is/MERA.~INX");
+}
+
+TEST(ListFile, UncommittedWriteLeavesTheTargetAndNoTemporaryFile)
+{
+    testutil::TempDir dir;
+    const auto target = dir.write("a.ncn", "old\r\n");
+    {
+        core::PendingListFile pending(target, testutil::lines({"new"}));
+        EXPECT_EQ(testutil::readBytes(target), "old\r\n");
+    }
+    EXPECT_EQ(testutil::readBytes(target), "old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ListFile, UnwritableTargetIsNamedAndNothingIsLeft)
+{
+    testutil::TempDir dir;
+    const auto blocker = dir.write("file", "x");
+    const auto target = blocker / "a.ncn"; // a folder that is a file: refused even for root
+    try {
+        core::writeListFile(target, testutil::lines({"x"}));
+        FAIL() << "no failure";
+    } catch (const core::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("\"" + core::pathToUtf8(target) + "\" dosyası yazılamadı. ", 0), 0u)
+            << e.what();
+    }
+    EXPECT_EQ(testutil::readBytes(blocker), "x");
+}
+
+TEST(ListFile, ReplacingAFolderFailsWithoutLosingIt)
+{
+    testutil::TempDir dir;
+    const auto target = dir.path() / "a.ncn";
+    fs::create_directory(target);
+    EXPECT_THROW(core::writeListFile(target, testutil::lines({"x"})), core::FormatError);
+    EXPECT_TRUE(fs::is_directory(target));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(ListFile, FailedBackupNamesTheFile)
+{
+    testutil::TempDir dir;
+    const auto source = dir.write("a.yde", "old");
+    try {
+        core::backupCopy(source, dir.path() / "missing" / "a.yde.~");
+        FAIL() << "no failure";
+    } catch (const core::FormatError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("\"" + core::pathToUtf8(source) + "\" dosyasının yedeği alınamadı.", 0),
+                  0u);
+    }
+    EXPECT_TRUE(core::fileExists(source));
+    EXPECT_FALSE(core::fileExists(dir.path()));
+}
+
+} // namespace

@@ -1,1 +1,209 @@
+#include "Errors.h"
+#include "NumberText.h"
+
 #include <gtest/gtest.h>
+
+#include <clocale>
+#include <random>
+#include <string>
+
+namespace {
+
+// Switches the C locale for the life of the object; reports whether the locale exists.
+class TransientLocale
+{
+public:
+    TransientLocale(int category, const char* name)
+        : m_category(category)
+        , m_old(std::setlocale(category, nullptr))
+        , m_ok(std::setlocale(category, name) != nullptr)
+    {
+    }
+    ~TransientLocale() { std::setlocale(m_category, m_old.c_str()); }
+    bool ok() const { return m_ok; }
+
+private:
+    int m_category;
+    std::string m_old;
+    bool m_ok;
+};
+
+struct TextCase
+{
+    const char* name;
+    core::Real value;
+    int decimals;
+    const char* text;
+};
+
+class NumberTextTest : public testing::TestWithParam<TextCase>
+{
+};
+
+TEST_P(NumberTextTest, Writes)
+{
+    EXPECT_EQ(core::numberText(GetParam().value, GetParam().decimals), GetParam().text);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, NumberTextTest, testing::Values(
+    TextCase{"rounds_up", 1.23456L, 3, "1.235"},
+    TextCase{"rounds_negative_away", -1.23456L, 3, "-1.235"},
+    TextCase{"no_negative_zero", -0.0004L, 3, "0.000"},
+    TextCase{"small_negative", -0.0006L, 3, "-0.001"},
+    TextCase{"pads_decimals", 1234567.8L, 3, "1234567.800"},
+    TextCase{"zero_four", 0.0L, 4, "0.0000"},
+    TextCase{"minus_zero", -0.0L, 3, "0.000"},
+    TextCase{"leading_zero", 0.5L, 3, "0.500"},
+    TextCase{"carry_into_new_digit", 9.9996L, 3, "10.000"},
+    TextCase{"eighteen_digits_decide_the_tie", 0.0005L, 3, "0.001"},
+    TextCase{"half_away_negative", -0.0015L, 3, "-0.002"}
+), [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
+
+TEST(NumberText, ReadRealThenWriteDecidesTiesOnEighteenDigits)
+{
+    EXPECT_EQ(core::numberText(core::readReal("2.0005"), 3), "2.001");
+    EXPECT_EQ(core::numberText(core::readReal("-2.0005"), 3), "-2.001");
+}
+
+TEST(NumberText, WritesAPointUnderACommaLocale)
+{
+    TransientLocale tr(LC_ALL, "tr_TR.UTF-8");
+    if (!tr.ok())
+        GTEST_SKIP() << "tr_TR.UTF-8 locale is not installed";
+    EXPECT_EQ(core::numberText(1234.5L, 3), "1234.500");
+    EXPECT_EQ(core::readReal("12.5"), 12.5L);
+    EXPECT_THROW(core::readReal("12,5"), core::FormatError);
+    std::string out;
+    core::appendFieldText(out, "0012.34567", 4);
+    EXPECT_EQ(out, "12.3457");
+}
+
+struct ReadCase
+{
+    const char* field;
+    core::Real value;
+};
+
+class ReadRealTest : public testing::TestWithParam<ReadCase>
+{
+};
+
+TEST_P(ReadRealTest, Reads)
+{
+    EXPECT_EQ(core::readReal(GetParam().field), GetParam().value) << GetParam().field;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, ReadRealTest, testing::Values(
+    ReadCase{" 12.5 ", 12.5L}, ReadCase{"1e3", 1000.0L}, ReadCase{"+7", 7.0L}, ReadCase{"-.5", -0.5L},
+    ReadCase{"5.", 5.0L}, ReadCase{"1E+2", 100.0L}, ReadCase{"2e", 2.0L}, ReadCase{"1e-99999", 0.0L},
+    ReadCase{"0000000450123456", 450123456.0L}
+));
+// clang-format on
+
+TEST(ReadReal, BadFieldsNameTheWholeFieldWithAFullStop)
+{
+    for (const char* field : {"12.5m", "", "-", "1,5", "1.2.3", "e5", "1e5x", "++1", "1e99999", " 1 2"}) {
+        try {
+            core::readReal(field);
+            ADD_FAILURE() << "accepted " << field;
+        } catch (const core::FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("'") + field + "' is not a valid floating point value.");
+        }
+    }
+}
+
+TEST(ReadInteger, DecimalAndHexOnly)
+{
+    EXPECT_EQ(core::readInteger("42"), 42);
+    EXPECT_EQ(core::readInteger("$1F"), 31);
+    EXPECT_EQ(core::readInteger("0x1f"), 31);
+    EXPECT_EQ(core::readInteger("  -2147483648"), INT32_MIN);
+    for (const char* field : {"42 ", "4.0", "", "2147483648", "$", "1e3"}) {
+        try {
+            core::readInteger(field);
+            ADD_FAILURE() << "accepted " << field;
+        } catch (const core::FormatError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("'") + field + "' is not a valid integer value.");
+        }
+    }
+}
+
+// The decimal shortcut of appendFieldText must give what the extended-precision road gives.
+TEST(FieldText, DecimalShortcutMatchesExtendedPrecision)
+{
+    std::mt19937_64 rng(47);
+    std::uniform_int_distribution<int> digitCount(1, 18);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> divide(0, 5);
+    for (int i = 0; i < 20000; ++i) {
+        const int n = digitCount(rng);
+        std::string field = (i % 3 == 0) ? "-" : "";
+        std::uniform_int_distribution<int> pointAt(0, n);
+        const int point = pointAt(rng);
+        for (int k = 0; k < n; ++k) {
+            if (k == point)
+                field += '.';
+            field += static_cast<char>('0' + digit(rng));
+        }
+        // Force near-ties at the rounding digit now and then.
+        if (i % 5 == 0 && point + 4 < n)
+            field[static_cast<std::size_t>(point + 4 + (field[0] == '-'))] = '5';
+        const int div = divide(rng);
+        for (int decimals : {3, 4}) {
+            std::string fast;
+            core::appendFieldText(fast, field, decimals, div);
+            core::Real scale = 1.0L;
+            for (int k = 0; k < div; ++k)
+                scale *= 10.0L;
+            const std::string slow = core::numberText(core::readReal(field) / scale, decimals);
+            ASSERT_EQ(fast, slow) << field << " / 10^" << div;
+        }
+    }
+}
+
+TEST(FieldText, DoublesRoundAsDoubles)
+{
+    std::string out;
+    // The double nearest to 1.2345 lies below it; kept as a double it rounds down, as an extended
+    // real it rounds up.
+    EXPECT_DOUBLE_EQ(core::appendFieldTextAsDouble(out, "1.2345", 3), 1.2345);
+    EXPECT_EQ(out, "1.234");
+    EXPECT_EQ(core::numberText(core::readReal("1.2345"), 3), "1.235");
+    out.clear();
+    core::appendFieldTextAsDouble(out, "1.7", 3);
+    EXPECT_EQ(out, "1.700");
+
+    std::mt19937_64 rng(6480);
+    std::uniform_int_distribution<long long> mantissa(-99999999999LL, 99999999999LL);
+    for (int i = 0; i < 20000; ++i) {
+        const std::string field = std::to_string(mantissa(rng) / 7) + "." + std::to_string(i % 10000);
+        out.clear();
+        const double d = core::appendFieldTextAsDouble(out, field, 3);
+        ASSERT_EQ(out, core::numberText(static_cast<core::Real>(d), 3)) << field;
+    }
+}
+
+TEST(RawAngle, IntegerShortcutMatchesExtendedDivision)
+{
+    std::mt19937_64 rng(400);
+    std::uniform_int_distribution<long long> raw(-9999999999999LL, 9999999999999LL);
+    for (int i = 0; i < 50000; ++i) {
+        const long long value = i < 7000 ? (i - 3500) : raw(rng);
+        const std::string field = std::to_string(value);
+        std::string fast;
+        core::appendRawAngleText(fast, field);
+        ASSERT_EQ(fast, core::numberText(core::readReal(field) / 6480.0L, 4)) << field;
+    }
+    std::string out;
+    core::appendRawAngleText(out, "1234567");
+    EXPECT_EQ(out, "190.5196");
+    out.clear();
+    core::appendRawAngleText(out, "+583200.0");
+    EXPECT_EQ(out, "90.0000");
+    EXPECT_THROW(core::appendRawAngleText(out, "12x"), core::FormatError);
+}
+
+} // namespace
