@@ -28,6 +28,7 @@ constexpr std::string_view kUsage =
     "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
     "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
     "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
+    "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
     "  --help, --version\n"
     "\n"
     "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX). SOURCE_DATE_EPOCH\n"
