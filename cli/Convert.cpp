@@ -9,6 +9,8 @@
 #include "Version.h"
 #include "Workspace.h"
 
+#include <memory>
+
 #include <cstdlib>
 #include <utility>
 
@@ -49,11 +51,36 @@ bool sameFile(const fs::path& a, const fs::path& b)
     return fs::weakly_canonical(a, ec) == fs::weakly_canonical(b, ec);
 }
 
+// A sink that only counts: the lists of an output that is not written.
+class CountingSink final : public core::LineSink
+{
+public:
+    void push_back(std::string_view) override { ++m_lines; }
+    void insertFront(std::string_view) override { ++m_lines; }
+    std::size_t size() const override { return m_lines; }
+
+private:
+    std::size_t m_lines = 0;
+};
+
+// One output file: streamed to its temporary file, or counted only when it would be the input.
 struct Output
 {
+    Output(const fs::path& target, fs::path backupPath, const fs::path& input, std::size_t reservedFront = 0)
+        : path(target)
+        , backup(std::move(backupPath))
+        , skipped(sameFile(target, input))
+    {
+        if (!skipped)
+            writer = std::make_unique<core::ListFileWriter>(target, reservedFront);
+    }
+    core::LineSink& sink() { return writer ? static_cast<core::LineSink&>(*writer) : counter; }
+
     fs::path path;
-    const core::LineList* lines;
     fs::path backup;
+    bool skipped;
+    std::unique_ptr<core::ListFileWriter> writer;
+    CountingSink counter;
 };
 
 } // namespace
@@ -64,61 +91,65 @@ Result convertFile(const fs::path& input, const Options& options)
     const int kind = core::FileKind(core::pathToUtf8(input));
     if (kind == 0)
         throw FormatError(std::string(core::msg::Unsupported));
-
-    core::Workspace ws;
-    ws.SourceType = core::sourceTypeOfKind(kind);
-    ws.AngleOrder = options.angleOrder;
-    ws.CoordOrder = options.coordOrder;
+    const std::string_view sourceType = core::sourceTypeOfKind(kind);
 
     const fs::path dir = options.outputDir ? *options.outputDir : input.parent_path();
     const fs::path stem = input.stem();
-    const std::string coordExt = "." + core::asciiUpper(core::coordWord(options.coordOrder));
-    std::string lowerCoordExt = coordExt;
-    for (char& c : lowerCoordExt)
-        c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    std::string coordExt = ".";
+    for (char c : core::coordWord(options.coordOrder))
+        coordExt += static_cast<char>(c - 'A' + 'a');
+    const fs::path coordPath = withExtension(dir, stem, coordExt);
 
-    std::vector<Output> outputs;
+    // Outputs stream to temporary files while the reader runs; nothing replaces an existing file
+    // before the whole input has been read.
+    std::vector<std::unique_ptr<Output>> outputs;
     if (kind == 1) {
-        core::ydedosya(ws, input);
-        const std::string_view angleExt = options.angleOrder == 1 ? ".ymk" : ".yde";
-        const fs::path angle = withExtension(dir, stem, angleExt);
-        outputs.push_back({angle, &ws.AngleList, core::backupPathOf(angle)});
+        const core::LineList source = core::loadFileLines(input);
+        const fs::path angle = withExtension(dir, stem, options.angleOrder == 1 ? ".ymk" : ".yde");
+        outputs.push_back(std::make_unique<Output>(angle, core::backupPathOf(angle), input));
+        outputs.push_back(std::make_unique<Output>(coordPath, core::backupPathOf(coordPath), input));
+        core::readObservationLines(source, options.angleOrder, options.coordOrder, outputs[0]->sink(),
+                                   outputs[1]->sink());
     } else {
-        core::kordosya(ws, input, input8, options.time);
-        const fs::path datPath = withExtension(dir, stem, ".DAT");
-        const std::string job = core::JobName(core::utf8ToCp1254(core::pathToUtf8(datPath)));
-        core::rebuildJobHeaders(ws, job, options.time);
+        const core::LineList source = core::loadNonEmptyLines(input);
+        const std::string job = core::JobName(core::utf8ToCp1254(core::pathToUtf8(withExtension(dir, stem, ".DAT"))));
         const fs::path jobStem = core::pathFromUtf8(core::cp1254ToUtf8(job));
         const fs::path dat = withExtension(dir, jobStem, ".DAT");
         const fs::path inx = withExtension(dir, jobStem, ".INX");
-        outputs.push_back({dat, &ws.AngleList, core::jobBackupPathOf(dat, ".~DAT")});
-        outputs.push_back({inx, &ws.IndexList, core::jobBackupPathOf(inx, ".~INX")});
+        // Job headers are padded to a fixed width: their room is kept at the top of the files.
+        const std::size_t headerWidth = core::JobLineWidth;
+        outputs.push_back(std::make_unique<Output>(coordPath, core::backupPathOf(coordPath), input));
+        outputs.push_back(std::make_unique<Output>(dat, core::jobBackupPathOf(dat, ".~DAT"), input, headerWidth));
+        outputs.push_back(std::make_unique<Output>(inx, core::jobBackupPathOf(inx, ".~INX"), input, headerWidth));
+        core::LineSink& datSink = outputs[1]->sink();
+        core::LineSink& inxSink = outputs[2]->sink();
+        core::readCoordinateLines(source, sourceType, options.coordOrder, outputs[0]->sink(), datSink, inxSink,
+                                  input8, options.time);
+        // Rebuilt as a save rebuilds them: N is the record lines between header and end marker.
+        const auto records = static_cast<long long>(datSink.size()) - 2;
+        datSink.insertFront(core::jobHeader(job, records, options.time, core::HeaderForm::Dat));
+        inxSink.insertFront(core::jobHeader(job, records, options.time, core::HeaderForm::Inx));
     }
-    const fs::path coord = withExtension(dir, stem, lowerCoordExt);
-    outputs.insert(outputs.begin() + 1, Output{coord, &ws.CoordList, core::backupPathOf(coord)});
 
     Result result;
-    std::vector<core::PendingListFile> pending;
-    std::vector<Output> kept;
-    for (const Output& o : outputs) {
-        if (sameFile(o.path, input)) {
-            result.skipped.push_back(o.path);
-            continue;
-        }
-        pending.emplace_back(o.path, *o.lines);
-        kept.push_back(o);
-    }
+    for (auto& o : outputs)
+        if (o->writer)
+            o->writer->finish();
     // Backups before any output replaces its file: a failed backup leaves everything as it was.
     std::vector<bool> backedUp;
-    for (const Output& o : kept) {
-        const bool exists = core::fileExists(o.path);
+    for (auto& o : outputs) {
+        const bool exists = !o->skipped && core::fileExists(o->path);
         if (exists)
-            core::backupCopy(o.path, o.backup);
+            core::backupCopy(o->path, o->backup);
         backedUp.push_back(exists);
     }
-    for (std::size_t i = 0; i < pending.size(); ++i) {
-        pending[i].commit();
-        result.written.push_back({kept[i].path, backedUp[i]});
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i]->skipped) {
+            result.skipped.push_back(outputs[i]->path);
+            continue;
+        }
+        outputs[i]->writer->commit();
+        result.written.push_back({outputs[i]->path, backedUp[i]});
     }
     return result;
 }

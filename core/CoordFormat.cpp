@@ -70,7 +70,9 @@ std::string formatCoordLine(const Point& point, int layout, bool quoteCode)
 
 std::string countLine(std::size_t points)
 {
-    return " " + std::to_string(points);
+    std::string line = " ";
+    line += std::to_string(points);
+    return line;
 }
 
 Point readCoordLine(std::string_view line, int layout)

@@ -44,32 +44,31 @@ std::string_view stripLeadingZeros(std::string_view number)
 class CoordinateReader
 {
 public:
-    CoordinateReader(Workspace& ws)
-        : m_ws(ws)
-        , m_coordOrder(ws.CoordOrder >= 0 && ws.CoordOrder <= 2 ? ws.CoordOrder : 0)
-        , m_gsi(ws.SourceType == "GSI")
+    CoordinateReader(int coordOrder, bool gsi, LineSink& coords, LineSink& dat, LineSink& inx)
+        : m_coords(coords)
+        , m_dat(dat)
+        , m_inx(inx)
+        , m_coordOrder(coordOrder >= 0 && coordOrder <= 2 ? coordOrder : 0)
+        , m_gsi(gsi)
     {
     }
 
-    void run(std::string_view jobPath8, const JobTime& now)
+    void run(const LineList& source, std::size_t firstLine, std::string_view jobPath8, const JobTime& now)
     {
-        const LineList& source = m_ws.SourceList;
         const std::size_t count = source.size();
-        m_ws.CoordList.reserve(count + 1, count * 48);
-        m_ws.AngleList.reserve(count + 2, count * (JobLineWidth + 1));
-        m_ws.IndexList.reserve(count + 2, count * (IndexLineWidth + 1));
-        for (std::size_t i = m_ws.SourceType == "NKT" ? 1 : 0; i < count; ++i)
+        m_coords.reserve(count + 1, count * 48);
+        m_dat.reserve(count + 2, count * (JobLineWidth + 1));
+        m_inx.reserve(count + 2, count * (IndexLineWidth + 1));
+        for (std::size_t i = firstLine; i < count; ++i)
             readLine(source[i]);
 
         if (m_coordOrder == NKT)
-            m_ws.CoordList.insert(0, countLine(m_ws.CoordList.size()));
+            m_coords.insertFront(countLine(m_coords.size()));
         const std::string job = JobName(jobPath8);
-        m_ws.AngleList.insert(
-            0, jobHeader(job, static_cast<long long>(m_ws.AngleList.size()), now, HeaderForm::Dat));
-        m_ws.AngleList.push_back(EndMarker);
-        m_ws.IndexList.insert(
-            0, jobHeader(job, static_cast<long long>(m_ws.AngleList.size()), now, HeaderForm::Inx));
-        m_ws.IndexList.push_back(EndMarker);
+        m_dat.insertFront(jobHeader(job, static_cast<long long>(m_dat.size()), now, HeaderForm::Dat));
+        m_dat.push_back(EndMarker);
+        m_inx.insertFront(jobHeader(job, static_cast<long long>(m_dat.size()), now, HeaderForm::Inx));
+        m_inx.push_back(EndMarker);
     }
 
 private:
@@ -91,13 +90,13 @@ private:
         appendCoordLine(m_line, m_name, trimmed(m_y), trimmed(m_x), trimmed(m_z), m_code, m_coordOrder, false);
         if (contains(m_line, "YOK"))
             return;
-        m_ws.CoordList.push_back(m_line);
+        m_coords.push_back(m_line);
         m_line.clear();
         appendJobRecord(m_line, m_name, trimmed(m_x), trimmed(m_y), trimmed(m_z));
-        m_ws.AngleList.push_back(m_line);
+        m_dat.push_back(m_line);
         m_line.clear();
         appendIndexLine(m_line, m_name);
-        m_ws.IndexList.push_back(m_line);
+        m_inx.push_back(m_line);
     }
 
     // The working fields keep the form "text ", as pieces of a line; the builders add the space.
@@ -186,7 +185,9 @@ private:
         setNumber(piece, value, unitPower(word));
     }
 
-    Workspace& m_ws;
+    LineSink& m_coords;
+    LineSink& m_dat;
+    LineSink& m_inx;
     const int m_coordOrder;
     const bool m_gsi;
     std::string m_work, m_gsiLine, m_line;
@@ -195,18 +196,34 @@ private:
 
 } // namespace
 
+void readCoordinateLines(const LineList& source, std::string_view sourceType, int coordOrder, LineSink& coords,
+                         LineSink& dat, LineSink& inx, std::string_view jobPath8, const JobTime& now)
+{
+    CoordinateReader(coordOrder, sourceType == "GSI", coords, dat, inx)
+        .run(source, sourceType == "NKT" ? 1 : 0, jobPath8, now);
+}
+
 void readCoordinateLines(Workspace& ws, std::string_view jobPath8, const JobTime& now)
 {
-    CoordinateReader(ws).run(jobPath8, now);
+    ListSink coords(ws.CoordList);
+    ListSink dat(ws.AngleList);
+    ListSink inx(ws.IndexList);
+    readCoordinateLines(ws.SourceList, ws.SourceType, ws.CoordOrder, coords, dat, inx, jobPath8, now);
+}
+
+LineList loadNonEmptyLines(const std::filesystem::path& file)
+{
+    LineList lines = loadFileLines(file);
+    if (lines.empty())
+        throw FormatError(fillMessage(msg::ListIndex, {"0"}));
+    return lines;
 }
 
 void kordosya(Workspace& ws, const std::filesystem::path& file, std::string_view jobPath8, const JobTime& now,
               const std::function<void()>& whenLoaded)
 {
     ws.IndexList.clear();
-    ws.SourceList = loadFileLines(file);
-    if (ws.SourceList.empty())
-        throw FormatError(fillMessage(msg::ListIndex, {"0"}));
+    ws.SourceList = loadNonEmptyLines(file);
     if (whenLoaded)
         whenLoaded();
     readCoordinateLines(ws, jobPath8, now);

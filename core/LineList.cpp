@@ -3,7 +3,6 @@
 #include "Errors.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -162,20 +161,35 @@ std::string readFileBytes(const std::filesystem::path& path)
     if (std::filesystem::is_directory(path, ec))
         throwCannotOpen(path, EISDIR);
     FileHandle file = openForReading(path);
-    std::string bytes;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (!ec)
-        bytes.reserve(static_cast<std::size_t>(size));
-    std::array<char, 1 << 16> chunk;
+    // Read straight into the result; the size is a hint only (the file may grow or shrink).
+    const auto hint = std::filesystem::file_size(path, ec);
+    std::string bytes(ec ? std::size_t{0} : static_cast<std::size_t>(hint), '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const std::size_t got = std::fread(chunk.data(), 1, chunk.size(), file.get());
-        bytes.append(chunk.data(), got);
-        if (got < chunk.size()) {
+        if (filled == bytes.size()) {
+            // Full to the size hint: look for more before growing, so that the usual case ends
+            // without a second buffer.
+            char probe[1 << 12];
+            const std::size_t more = std::fread(probe, 1, sizeof probe, file.get());
+            if (more == 0) {
+                if (std::ferror(file.get()))
+                    throwCannotOpen(path, errno ? errno : EIO);
+                break;
+            }
+            bytes.resize(filled);
+            bytes.append(probe, more);
+            filled += more;
+            bytes.resize(std::max(bytes.size() * 2, filled + (std::size_t{1} << 16)));
+        }
+        const std::size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+        filled += got;
+        if (got == 0) {
             if (std::ferror(file.get()))
                 throwCannotOpen(path, errno ? errno : EIO);
             break;
         }
     }
+    bytes.resize(filled);
     return bytes;
 }
 

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void fail(std::string_view pattern, const fs::path& path, const std::string& reason)
+[[noreturn]] void failWith(std::string_view pattern, const fs::path& path, const std::string& reason)
 {
     throw FormatError(fillMessage(pattern, {pathToUtf8(path), reason}));
 }
@@ -38,30 +38,6 @@ fs::path temporaryNameFor(const fs::path& target)
     fs::path temp = target;
     temp += ".~tmp" + std::to_string(pid) + "-" + std::to_string(counter++);
     return temp;
-}
-
-void writeLines(const fs::path& path, const LineList& lines)
-{
-    errno = 0;
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out)
-        throw std::system_error(errno ? errno : EACCES, std::generic_category());
-    // Lines go out through a chunk of our own: one write call per megabyte, not per line.
-    constexpr std::size_t kChunk = std::size_t{1} << 20;
-    std::string chunk;
-    chunk.reserve(kChunk + 4096);
-    for (std::size_t i = 0; i < lines.size() && out; ++i) {
-        chunk += lines[i];
-        chunk += "\r\n";
-        if (chunk.size() >= kChunk) {
-            out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-            chunk.clear();
-        }
-    }
-    out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
-    out.close();
-    if (!out)
-        throw std::system_error(errno ? errno : EIO, std::generic_category());
 }
 
 void renameReplacing(const fs::path& from, const fs::path& to, std::error_code& ec)
@@ -114,7 +90,7 @@ void backupCopy(const fs::path& from, const fs::path& to)
     std::error_code ec;
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
     if (ec)
-        fail(msg::CannotBackup, from, ec.message());
+        failWith(msg::CannotBackup, from, ec.message());
 }
 
 void deleteFile(const fs::path& path)
@@ -122,48 +98,162 @@ void deleteFile(const fs::path& path)
     std::error_code ec;
     fs::remove(path, ec);
     if (ec)
-        fail(msg::CannotDelete, path, ec.message());
+        failWith(msg::CannotDelete, path, ec.message());
 }
 
-PendingListFile::PendingListFile(fs::path target, const LineList& lines)
+namespace {
+
+std::FILE* openForWriting(const fs::path& path)
+{
+#ifdef _WIN32
+    return _wfopen(path.c_str(), L"w+b");
+#else
+    return std::fopen(path.c_str(), "w+b");
+#endif
+}
+
+constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+} // namespace
+
+ListFileWriter::ListFileWriter(fs::path target, std::size_t reservedFront)
     : m_target(std::move(target))
     , m_temp(temporaryNameFor(m_target))
+    , m_reserved(reservedFront)
 {
-    try {
-        writeLines(m_temp, lines);
-    } catch (const std::system_error& e) {
-        std::error_code ec;
-        fs::remove(m_temp, ec);
-        fail(msg::CannotWrite, m_target, e.code().message());
+    errno = 0;
+    m_file = openForWriting(m_temp);
+    if (!m_file) {
+        const int error = errno ? errno : EACCES;
+        m_temp.clear();
+        fail(error);
+    }
+    m_buffer.reserve(kChunk + 4096);
+    if (m_reserved > 0) {
+        m_buffer.append(m_reserved, ' ');
+        m_buffer += "\r\n";
     }
 }
 
-PendingListFile::PendingListFile(PendingListFile&& other) noexcept
-    : m_target(std::move(other.m_target))
-    , m_temp(std::move(other.m_temp))
+ListFileWriter::~ListFileWriter()
 {
-    other.m_temp.clear();
-}
-
-PendingListFile::~PendingListFile()
-{
+    if (m_file)
+        std::fclose(m_file);
     if (!m_temp.empty()) {
         std::error_code ec;
         fs::remove(m_temp, ec);
     }
 }
 
-void PendingListFile::commit()
+void ListFileWriter::fail(int error)
 {
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    if (!m_temp.empty()) {
+        std::error_code ec;
+        fs::remove(m_temp, ec);
+        m_temp.clear();
+    }
+    throw FormatError(fillMessage(msg::CannotWrite, {pathToUtf8(m_target), std::strerror(error)}));
+}
+
+void ListFileWriter::flushBuffer()
+{
+    if (!m_buffer.empty() && std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
+        fail(errno ? errno : EIO);
+    m_buffer.clear();
+}
+
+void ListFileWriter::push_back(std::string_view line)
+{
+    m_buffer += line;
+    m_buffer += "\r\n";
+    ++m_lines;
+    if (m_buffer.size() >= kChunk)
+        flushBuffer();
+}
+
+void ListFileWriter::insertFront(std::string_view line)
+{
+    if (!m_hasFront)
+        ++m_lines;
+    m_front.assign(line);
+    m_hasFront = true;
+}
+
+void ListFileWriter::finish()
+{
+    if (!m_file)
+        return;
+    flushBuffer();
+    const bool fitsReserved = m_reserved > 0 && m_hasFront && m_front.size() == m_reserved;
+    if (fitsReserved) {
+        m_front += "\r\n";
+        if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fwrite(m_front.data(), 1, m_front.size(), m_file) != m_front.size())
+            fail(errno ? errno : EIO);
+    } else if (m_hasFront || m_reserved > 0) {
+        // Copy the body behind the front line into a second temporary file.
+        const fs::path body = m_temp;
+        std::FILE* bodyFile = m_file;
+        m_temp = temporaryNameFor(m_target);
+        m_file = openForWriting(m_temp);
+        if (!m_file) {
+            const int error = errno ? errno : EACCES;
+            std::fclose(bodyFile);
+            std::error_code ec;
+            fs::remove(body, ec);
+            m_temp.clear();
+            fail(error);
+        }
+        if (m_hasFront) {
+            m_buffer = m_front;
+            m_buffer += "\r\n";
+        }
+        std::fseek(bodyFile, static_cast<long>(m_reserved > 0 ? m_reserved + 2 : 0), SEEK_SET);
+        std::string chunk(kChunk, '\0');
+        std::size_t got = 0;
+        while ((got = std::fread(chunk.data(), 1, chunk.size(), bodyFile)) > 0) {
+            m_buffer.append(chunk.data(), got);
+            flushBuffer();
+        }
+        const bool readError = std::ferror(bodyFile) != 0;
+        std::fclose(bodyFile);
+        std::error_code ec;
+        fs::remove(body, ec);
+        if (readError)
+            fail(EIO);
+        flushBuffer();
+    }
+    const bool ok = std::fflush(m_file) == 0;
+    const int error = errno;
+    const bool closed = std::fclose(m_file) == 0;
+    m_file = nullptr;
+    if (!ok || !closed)
+        fail(error ? error : EIO);
+}
+
+void ListFileWriter::commit()
+{
+    finish();
     std::error_code ec;
     renameReplacing(m_temp, m_target, ec);
     if (ec) {
         const std::string reason = ec.message();
         fs::remove(m_temp, ec);
         m_temp.clear();
-        fail(msg::CannotWrite, m_target, reason);
+        throw FormatError(fillMessage(msg::CannotWrite, {pathToUtf8(m_target), reason}));
     }
     m_temp.clear();
+}
+
+PendingListFile::PendingListFile(fs::path target, const LineList& lines)
+    : m_writer(std::make_unique<ListFileWriter>(std::move(target)))
+{
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        m_writer->push_back(lines[i]);
+    m_writer->finish();
 }
 
 void writeListFile(const fs::path& path, const LineList& lines)

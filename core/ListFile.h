@@ -1,6 +1,11 @@
 #pragma once
 
 #include "LineList.h"
+#include "LineSink.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
 
 #include <filesystem>
 #include <string_view>
@@ -27,28 +32,63 @@ void backupCopy(const std::filesystem::path& from, const std::filesystem::path& 
 // Deletes a file. Throws FormatError naming it when it exists and cannot be deleted.
 void deleteFile(const std::filesystem::path& path);
 
-// A list file written beside its target under a temporary name; commit() puts it in place in one
-// rename, so the target is either its old self or the whole new list. Dropped uncommitted, the
-// temporary file is removed.
+// A list file written as its lines come, beside its target under a temporary name. commit() puts it
+// in place in one rename, so the target is either its old self or the whole new list; dropped
+// uncommitted, the temporary file is removed. One line can be put in front after the others: when
+// `reservedFront` is its exact length, the room is kept at the start and the line is written there,
+// otherwise the body is copied behind it when the file is finished.
+class ListFileWriter final : public LineSink
+{
+public:
+    // Throws FormatError naming `target` when the temporary file cannot be created.
+    explicit ListFileWriter(std::filesystem::path target, std::size_t reservedFront = 0);
+    ~ListFileWriter() override;
+    ListFileWriter(const ListFileWriter&) = delete;
+    ListFileWriter& operator=(const ListFileWriter&) = delete;
+
+    void push_back(std::string_view line) override;
+    // Sets the front line, replacing one set before.
+    void insertFront(std::string_view line) override;
+    std::size_t size() const override { return m_lines; }
+
+    const std::filesystem::path& target() const noexcept { return m_target; }
+
+    // Writes what is buffered and the front line and closes the file; throws FormatError naming the
+    // target on any write error.
+    void finish();
+    // finish(), then the rename; throws FormatError naming the target when it fails.
+    void commit();
+
+private:
+    void flushBuffer();
+    [[noreturn]] void fail(int error);
+
+    std::filesystem::path m_target;
+    std::filesystem::path m_temp;
+    std::FILE* m_file = nullptr;
+    std::string m_buffer;
+    std::string m_front;
+    bool m_hasFront = false;
+    std::size_t m_reserved = 0;
+    std::size_t m_lines = 0;
+};
+
+// A whole list written to its temporary file at once, put in place by commit().
 class PendingListFile
 {
 public:
     // Writes the temporary file; throws FormatError naming `target` when it cannot.
     PendingListFile(std::filesystem::path target, const LineList& lines);
-    ~PendingListFile();
-    PendingListFile(PendingListFile&& other) noexcept;
+    PendingListFile(PendingListFile&& other) noexcept = default;
     PendingListFile& operator=(PendingListFile&&) = delete;
-    PendingListFile(const PendingListFile&) = delete;
-    PendingListFile& operator=(const PendingListFile&) = delete;
 
-    const std::filesystem::path& target() const noexcept { return m_target; }
+    const std::filesystem::path& target() const noexcept { return m_writer->target(); }
 
     // Throws FormatError naming the target when the rename fails; the temporary file is removed.
-    void commit();
+    void commit() { m_writer->commit(); }
 
 private:
-    std::filesystem::path m_target;
-    std::filesystem::path m_temp;
+    std::unique_ptr<ListFileWriter> m_writer;
 };
 
 // Writes a list file in one step (a PendingListFile committed at once).

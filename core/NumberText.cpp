@@ -232,8 +232,10 @@ Real readReal(std::string_view field)
     }
     if (!anyDigit && !point)
         throwNotAFloat(field);
-    if (!anyDigit)
-        canonical.replace(mantissaStart, std::string::npos, "0");
+    if (!anyDigit) {
+        canonical.resize(mantissaStart);
+        canonical += '0';
+    }
     int exponentSign = 1;
     if (i < n && (field[i] == 'e' || field[i] == 'E')) {
         ++i;

@@ -25,19 +25,19 @@ struct Texts
 class ObservationReader
 {
 public:
-    explicit ObservationReader(Workspace& ws)
-        : m_ws(ws)
-        , m_coordOrder(ws.CoordOrder >= 0 && ws.CoordOrder <= 2 ? ws.CoordOrder : 0)
-        , m_ymk(ws.AngleOrder == 1)
+    ObservationReader(int angleOrder, int coordOrder, LineSink& angles, LineSink& coords)
+        : m_angles(angles)
+        , m_coords(coords)
+        , m_coordOrder(coordOrder >= 0 && coordOrder <= 2 ? coordOrder : 0)
+        , m_ymk(angleOrder == 1)
     {
     }
 
-    void run()
+    void run(const LineList& source)
     {
-        const LineList& source = m_ws.SourceList;
         const std::size_t count = source.size();
-        m_ws.AngleList.reserve(count, count * 48);
-        m_ws.CoordList.reserve(count + 1, count * 48);
+        m_angles.reserve(count, count * 48);
+        m_coords.reserve(count + 1, count * 48);
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view line = source[i];
             if (line.empty())
@@ -48,7 +48,7 @@ public:
                 observation(line);
         }
         if (m_coordOrder == NKT)
-            m_ws.CoordList.insert(0, countLine(m_ws.CoordList.size()));
+            m_coords.insertFront(countLine(m_coords.size()));
     }
 
 private:
@@ -68,11 +68,11 @@ private:
         m_line += " 0.0000 0.0000 0.000 ";
         m_line += m_t.a;
         m_line += " \"------\"";
-        m_ws.AngleList.push_back(m_line);
+        m_angles.push_back(m_line);
 
         m_line.clear();
         appendCoordLine(m_line, name, m_t.y, m_t.x, m_t.z, "------", m_coordOrder, true);
-        m_ws.CoordList.push_back(m_line);
+        m_coords.push_back(m_line);
     }
 
     void observation(std::string_view line)
@@ -116,15 +116,16 @@ private:
         m_line += " \"";
         m_line += code;
         m_line += '"';
-        m_ws.AngleList.push_back(m_line);
+        m_angles.push_back(m_line);
 
         m_line.clear();
         appendCoordLine(m_line, name, m_t.y, m_t.x, m_t.z, code, m_coordOrder, true);
         if (m_line.find(kZeroCoordinates) == std::string::npos)
-            m_ws.CoordList.push_back(m_line);
+            m_coords.push_back(m_line);
     }
 
-    Workspace& m_ws;
+    LineSink& m_angles;
+    LineSink& m_coords;
     const int m_coordOrder;
     const bool m_ymk;
     double m_instrumentHeight = 0.0;
@@ -134,9 +135,17 @@ private:
 
 } // namespace
 
+void readObservationLines(const LineList& source, int angleOrder, int coordOrder, LineSink& angles,
+                          LineSink& coords)
+{
+    ObservationReader(angleOrder, coordOrder, angles, coords).run(source);
+}
+
 void readObservationLines(Workspace& ws)
 {
-    ObservationReader(ws).run();
+    ListSink angles(ws.AngleList);
+    ListSink coords(ws.CoordList);
+    readObservationLines(ws.SourceList, ws.AngleOrder, ws.CoordOrder, angles, coords);
 }
 
 void ydedosya(Workspace& ws, const std::filesystem::path& file)

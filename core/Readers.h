@@ -1,6 +1,7 @@
 #pragma once
 
 #include "JobFormat.h"
+#include "LineSink.h"
 #include "Workspace.h"
 
 #include <filesystem>
@@ -21,8 +22,18 @@ void ydedosya(Workspace& ws, const std::filesystem::path& file);
 void kordosya(Workspace& ws, const std::filesystem::path& file, std::string_view jobPath8, const JobTime& now,
               const std::function<void()>& whenLoaded = {});
 
-// The parts of the readers that work on lines already loaded.
+// The lines of a coordinate list or GSI file; an empty file stops with "List index out of bounds (0)".
+LineList loadNonEmptyLines(const std::filesystem::path& file);
+
+// The parts of the readers that work on lines already loaded, into the workspace's lists.
 void readObservationLines(Workspace& ws);
 void readCoordinateLines(Workspace& ws, std::string_view jobPath8, const JobTime& now);
+
+// The same into any sinks: `angles` and `coords` for a raw file; `coords`, `dat` and `inx` for a
+// coordinate list or GSI file of the given source type.
+void readObservationLines(const LineList& source, int angleOrder, int coordOrder, LineSink& angles,
+                          LineSink& coords);
+void readCoordinateLines(const LineList& source, std::string_view sourceType, int coordOrder, LineSink& coords,
+                         LineSink& dat, LineSink& inx, std::string_view jobPath8, const JobTime& now);
 
 } // namespace core

@@ -79,3 +79,53 @@ TEST(ListFile, FailedBackupNamesTheFile)
 }
 
 } // namespace
+
+namespace {
+
+struct FrontCase
+{
+    const char* name;
+    std::size_t reserved;
+    std::string front; // empty: none
+    std::string bytes;
+};
+
+class StreamedFront : public testing::TestWithParam<FrontCase>
+{
+};
+
+TEST_P(StreamedFront, FrontLineLandsOnTop)
+{
+    testutil::TempDir dir;
+    const auto target = dir.path() / "a.DAT";
+    core::ListFileWriter writer(target, GetParam().reserved);
+    writer.push_back("b1");
+    writer.push_back("b2");
+    if (!GetParam().front.empty())
+        writer.insertFront(GetParam().front);
+    writer.commit();
+    EXPECT_EQ(testutil::readBytes(target), GetParam().bytes);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, StreamedFront, testing::Values(
+    FrontCase{"reserved_room_fits", 4, "HEAD", "HEAD\r\nb1\r\nb2\r\n"},
+    FrontCase{"no_room_kept", 0, " 2", " 2\r\nb1\r\nb2\r\n"},
+    FrontCase{"room_of_another_size", 9, " 2", " 2\r\nb1\r\nb2\r\n"},
+    FrontCase{"room_never_used", 3, "", "b1\r\nb2\r\n"},
+    FrontCase{"no_front", 0, "", "b1\r\nb2\r\n"}
+), [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
+
+TEST(StreamedList, DroppedWriterLeavesNothing)
+{
+    testutil::TempDir dir;
+    {
+        core::ListFileWriter writer(dir.path() / "a.ncn");
+        writer.push_back("x");
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 0);
+}
+
+} // namespace

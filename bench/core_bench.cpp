@@ -1,0 +1,81 @@
+// Throughput of the readers and the number text, in process (Google Benchmark).
+
+#include "Hesap.h"
+#include "NumberText.h"
+#include "Readers.h"
+#include "generate.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <map>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const core::LineList& linesOf(void (*write)(const fs::path&, std::size_t), const char* name)
+{
+    static std::map<std::string, core::LineList> cache;
+    auto it = cache.find(name);
+    if (it == cache.end()) {
+        const fs::path path = fs::temp_directory_path() / name;
+        write(path, 100000);
+        it = cache.emplace(name, core::loadFileLines(path)).first;
+        fs::remove(path);
+    }
+    return it->second;
+}
+
+void readM47(benchmark::State& state)
+{
+    const core::LineList& lines = linesOf(bench::writeM47, "m47-bench-100k.m47");
+    for (auto _ : state) {
+        core::Workspace ws;
+        ws.AngleOrder = static_cast<int>(state.range(0));
+        ws.SourceList = lines;
+        core::readObservationLines(ws);
+        benchmark::DoNotOptimize(ws.AngleList.size());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK(readM47)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void readGsi(benchmark::State& state)
+{
+    const core::LineList& lines = linesOf(bench::writeGsi16, "m47-bench-100k.gsi");
+    for (auto _ : state) {
+        core::Workspace ws;
+        ws.SourceType = "GSI";
+        ws.SourceList = lines;
+        core::readCoordinateLines(ws, "BIG.GSI", {});
+        benchmark::DoNotOptimize(ws.AngleList.size());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK(readGsi)->Unit(benchmark::kMillisecond);
+
+void numberTextOfReal(benchmark::State& state)
+{
+    core::Real v = 4512345.6785L;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(core::numberText(v, 3));
+        v += 0.001L;
+    }
+}
+BENCHMARK(numberTextOfReal);
+
+void fieldText(benchmark::State& state)
+{
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        core::appendFieldText(out, "4512345.6785", 3);
+        benchmark::DoNotOptimize(out.data());
+    }
+}
+BENCHMARK(fieldText);
+
+} // namespace
+
+BENCHMARK_MAIN();
