@@ -42,6 +42,15 @@ std::optional<FileDialogAnswer> runDialog(QWidget* parent, const FileDialogReque
                             static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1};
 }
 
+// Message texts break lines with "\r" (or "\r\n"), as the system's boxes do; a Qt label breaks
+// them only at "\n".
+QString boxText(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
+}
+
 } // namespace
 
 QtUiSeam::QtUiSeam(QWidget* parent)
@@ -53,14 +62,27 @@ int QtUiSeam::ShowBox(const QString& text, const QString& caption, BoxStyle styl
 {
     QMessageBox box(m_parent);
     box.setWindowTitle(caption);
-    box.setText(text);
+    // File names are shown as they are, never read as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.setText(boxText(text));
     switch (style) {
-    case BoxStyle::OkWarning: box.setIcon(QMessageBox::Warning); break;
-    case BoxStyle::OkCancelWarning: box.setIcon(QMessageBox::Warning); break;
-    case BoxStyle::OkCancelQuestion: box.setIcon(QMessageBox::Question); break;
-    case BoxStyle::OkInformation: box.setIcon(QMessageBox::Information); break;
-    case BoxStyle::OkError: box.setIcon(QMessageBox::Critical); break;
-    case BoxStyle::Ok: break;
+    case BoxStyle::OkWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case BoxStyle::OkCancelWarning:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case BoxStyle::OkCancelQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case BoxStyle::OkInformation:
+        box.setIcon(QMessageBox::Information);
+        break;
+    case BoxStyle::OkError:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case BoxStyle::Ok:
+        break;
     }
     const bool withCancel = style == BoxStyle::OkCancelWarning || style == BoxStyle::OkCancelQuestion;
     box.setStandardButtons(withCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok);
