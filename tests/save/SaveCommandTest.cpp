@@ -1,0 +1,739 @@
+#include "SaveCommand.h"
+#include "Codepage.h"
+#include "Errors.h"
+#include "JobFormat.h"
+#include "JobPaths.h"
+#include "ListFile.h"
+#include "Workspace.h"
+
+#include "WriteBlockers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <ctime>
+#include <optional>
+
+using m47::BoxStyle;
+using m47::IdCancel;
+using m47::IdOk;
+
+namespace {
+
+// What makes a write fail in a fault test.
+enum class Blocker { None, ReadOnlyFolder, FileSizeLimit };
+
+const QString kQuestion = QStringLiteral("Dosyası var. Üzerine yazılsınmı?");
+
+// Answers the save dialog and the boxes from a script and records what was asked.
+class FakeUi : public m47::UiSeam
+{
+public:
+    struct Box
+    {
+        QString text;
+        QString caption;
+        BoxStyle style;
+    };
+
+    std::optional<m47::FileDialogAnswer> dialogAnswer;
+    QList<int> boxAnswers;
+
+    QList<m47::FileDialogRequest> dialogs;
+    QList<Box> boxes;
+    QStringList messages;
+    bool unscripted = false;
+
+    int ShowBox(const QString& text, const QString& caption, BoxStyle style) override
+    {
+        boxes.append({text, caption, style});
+        if (boxAnswers.isEmpty()) {
+            unscripted = true;
+            return IdCancel;
+        }
+        return boxAnswers.takeFirst();
+    }
+    void plainMessage(const QString& text) override { messages.append(text); }
+    std::optional<m47::FileDialogAnswer> openFile(const m47::FileDialogRequest&) override
+    {
+        unscripted = true;
+        return std::nullopt;
+    }
+    std::optional<m47::FileDialogAnswer> saveFile(const m47::FileDialogRequest& request) override
+    {
+        dialogs.append(request);
+        return dialogAnswer;
+    }
+};
+
+core::LineList lineList(std::initializer_list<std::string_view> lines)
+{
+    core::LineList out;
+    for (std::string_view line : lines)
+        out.push_back(line);
+    return out;
+}
+
+const core::JobTime kReadTime{2023, 11, 2, 8, 5, 0};
+
+// A job as the coordinate reader leaves it: the DAT header counts the records, the INX header the
+// records plus 2; cp1254 bytes in a point name.
+void fillJob(core::Workspace& ws, int records)
+{
+    ws.AngleList.clear();
+    ws.IndexList.clear();
+    for (int i = 1; i <= records; ++i) {
+        const std::string name = (i == 1 ? "\xDE" : "P") + std::to_string(i);
+        ws.AngleList.push_back(core::jobRecord(name, "4512345.678", "450123.456", "123.400"));
+        ws.IndexList.push_back(core::indexLine(name));
+    }
+    ws.AngleList.insert(0, core::jobHeader("OKUNAN", records, kReadTime, core::HeaderForm::Dat));
+    ws.AngleList.push_back(core::EndMarker);
+    ws.IndexList.insert(0, core::jobHeader("OKUNAN", records + 2, kReadTime, core::HeaderForm::Inx));
+    ws.IndexList.push_back(core::EndMarker);
+}
+
+core::Workspace workspaceFor(const QString& source)
+{
+    core::Workspace ws;
+    ws.SourceType = source.toStdString();
+    if (source == QLatin1String("M47"))
+        ws.AngleList = lineList({"1 0.0000 100.0000 1.500", "  2 123.4560 99.8765 45.678 \xFE", "\x1A"});
+    else
+        fillJob(ws, 3);
+    ws.CoordList = lineList({"\xDE"
+                             "1 450123.456 4512345.678 123.400 S\xDD"
+                             "NIR",
+                             "P2 1.000 2.000 3.000 ------"});
+    return ws;
+}
+
+QByteArray oldContent(const QString& name)
+{
+    return "old " + name.toUtf8() + "\r\n";
+}
+
+QByteArray bytesOf(const core::LineList& lines)
+{
+    return QByteArray::fromStdString(core::listFileBytes(lines));
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+bool header(std::string_view line, const std::string& job, long long n, core::HeaderForm form, std::time_t from,
+            std::time_t to)
+{
+    for (std::time_t t = from; t <= to; ++t)
+        if (line == core::jobHeader(job, n, core::jobTimeFromEpoch(t, false), form))
+            return true;
+    return false;
+}
+
+// A fresh folder, a workspace and a save context around a scripted UI.
+struct Harness
+{
+    QTemporaryDir dir;
+    core::Workspace ws;
+    m47::SaveDialogState dialog;
+    FakeUi ui;
+    int listsChanged = 0;
+    QList<QPair<QString, int>> exports;
+    std::time_t before = 0;
+    std::time_t after = 0;
+
+    QString path(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
+
+    // Files get the content oldContent(name); a name ending in "/" is a folder with one file in it,
+    // which nothing can replace or delete as a file.
+    void create(const QStringList& entries) const
+    {
+        for (const QString& entry : entries) {
+            if (entry.endsWith(QLatin1Char('/'))) {
+                QDir(dir.path()).mkpath(entry + QStringLiteral("inner"));
+                continue;
+            }
+            QFile file(dir.filePath(entry));
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(entry));
+            file.write(oldContent(entry));
+        }
+    }
+
+    // Runs the command with the dialog answering `chosen`; gives the error text, empty when none.
+    QString save(int tab, const QString& chosen, int filterIndex = 1)
+    {
+        ui.dialogAnswer = m47::FileDialogAnswer{dir.filePath(chosen), filterIndex};
+        m47::SaveContext context{ws,
+                                 tab,
+                                 dialog,
+                                 ui,
+                                 [this](const QString& p, int index) {
+                                     QVERIFY2(!QFile::exists(p), "the old drawing is still there");
+                                     exports.append({p, index});
+                                 },
+                                 [this] { ++listsChanged; }};
+        before = std::time(nullptr);
+        QString error;
+        try {
+            m47::KaydetClick(context);
+        } catch (const core::FormatError& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        after = std::time(nullptr);
+        return error;
+    }
+
+    // Name -> bytes of every entry in the folder; folders as "name/" with no bytes.
+    QMap<QString, QByteArray> onDisk() const
+    {
+        QMap<QString, QByteArray> entries;
+        const auto filter = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+        for (const QFileInfo& info : QDir(dir.path()).entryInfoList(filter)) {
+            if (info.isDir())
+                entries.insert(info.fileName() + QLatin1Char('/'), {});
+            else
+                entries.insert(info.fileName(), readAll(info.filePath()));
+        }
+        return entries;
+    }
+
+    // "name=old:other" the old content of other, "name=angle|coord|dat|inx" the bytes of that list as
+    // the workspace holds it now, "name/" a folder.
+    QMap<QString, QByteArray> expected(const QStringList& entries) const
+    {
+        QMap<QString, QByteArray> out;
+        for (const QString& entry : entries) {
+            const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
+            if (eq < 0) {
+                out.insert(entry, {});
+                continue;
+            }
+            const QString token = entry.mid(eq + 1);
+            QByteArray bytes;
+            if (token.startsWith(QLatin1String("old:")))
+                bytes = oldContent(token.mid(4));
+            else if (token == QLatin1String("angle") || token == QLatin1String("dat"))
+                bytes = bytesOf(ws.AngleList);
+            else if (token == QLatin1String("coord"))
+                bytes = bytesOf(ws.CoordList);
+            else if (token == QLatin1String("inx"))
+                bytes = bytesOf(ws.IndexList);
+            out.insert(entry.left(eq), bytes);
+        }
+        return out;
+    }
+
+    QStringList questionsAsked() const
+    {
+        QStringList out;
+        for (const FakeUi::Box& box : ui.boxes)
+            out << box.text;
+        return out;
+    }
+
+    QStringList questionsAbout(const QStringList& names) const
+    {
+        QStringList out;
+        for (const QString& name : names)
+            out << path(name) + QLatin1Char('\r') + kQuestion;
+        return out;
+    }
+
+    QString withFolder(QString text) const
+    {
+        return text.replace(QStringLiteral("{d}"), QDir::toNativeSeparators(dir.path() + QLatin1Char('/')));
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Blocker)
+
+class SaveCommandTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void dialogSettings_data();
+    void dialogSettings();
+    void onlyTheListTabsSave();
+    void drawingTab_data();
+    void drawingTab();
+    void saves_data();
+    void saves();
+    void savingTwiceKeepsOneBackupOfTheFirstSave();
+    void recordCount_data();
+    void recordCount();
+    void faults_data();
+    void faults();
+    void jobName_data();
+    void jobName();
+};
+
+void SaveCommandTest::dialogSettings_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("angleOrder");
+    QTest::addColumn<int>("coordOrder");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("filter");
+
+    const QString cad = QStringLiteral("CAD32 *.cad|*.cad|AutoCAD *.dwg|*.dwg");
+    // clang-format off
+    QTest::newRow("raw file, YDE")              << 1 << "M47" << 0 << 9 << "yde" << 1 << "YDE|*.yde";
+    QTest::newRow("raw file, YMK")              << 1 << "M47" << 1 << 9 << "ymk" << 1 << "YMK|*.ymk";
+    QTest::newRow("raw file, unknown type keeps the last") << 1 << "M47" << 2 << 0 << "prev" << 2 << "Prev|*.prv";
+    QTest::newRow("GSI file is a job")          << 1 << "GSI" << 1 << 0 << "DAT" << 1 << "DAT|*.DAT";
+    QTest::newRow("coordinate list is a job")   << 1 << "NKT" << 0 << 0 << "DAT" << 1 << "DAT|*.DAT";
+    QTest::newRow("coordinates NCN")            << 2 << "M47" << 9 << 0 << "ncn" << 1 << "Ncn|*.ncn";
+    QTest::newRow("coordinates XYZ")            << 2 << "GSI" << 9 << 1 << "xyz" << 1 << "Xyz|*.xyz";
+    QTest::newRow("coordinates NKT")            << 2 << "NCN" << 9 << 2 << "nkt" << 1 << "Nkt|*.nkt";
+    QTest::newRow("coordinates, unknown type keeps the last") << 2 << "NCN" << 0 << -1 << "prev" << 2 << "Prev|*.prv";
+    QTest::newRow("drawing, .dwg preselected")  << 3 << "M47" << 9 << 9 << "dwg" << 2 << cad;
+    // clang-format on
+}
+
+// The dialog gets the tab's settings, the reader's title and no file name; cancelling it changes
+// nothing else.
+void SaveCommandTest::dialogSettings()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, source);
+    QFETCH(int, angleOrder);
+    QFETCH(int, coordOrder);
+    QFETCH(QString, suffix);
+    QFETCH(int, filterIndex);
+    QFETCH(QString, filter);
+
+    Harness h;
+    h.ws = workspaceFor(source);
+    h.ws.AngleOrder = angleOrder;
+    h.ws.CoordOrder = coordOrder;
+    h.dialog
+        = {QStringLiteral("Koordinat dosyası"), QStringLiteral("prev"), QStringLiteral("Prev|*.prv"), 2, h.dir.path()};
+    const core::Workspace loaded = h.ws;
+    h.create({QStringLiteral("kept.ncn")});
+
+    h.ui.dialogAnswer = std::nullopt;
+    m47::SaveContext context{
+        h.ws, tab, h.dialog, h.ui, [&](const QString&, int) { QFAIL("exported"); }, [&] { ++h.listsChanged; }};
+    m47::KaydetClick(context);
+
+    QCOMPARE(h.ui.dialogs.size(), 1);
+    const m47::FileDialogRequest& request = h.ui.dialogs.first();
+    QCOMPARE(request.defaultSuffix, suffix);
+    QCOMPARE(request.filterIndex, filterIndex);
+    QCOMPARE(request.filter, filter);
+    QCOMPARE(request.title, QStringLiteral("Koordinat dosyası"));
+    QCOMPARE(request.fileName, QString());
+    QCOMPARE(request.directory, h.dir.path());
+
+    QVERIFY(h.ui.boxes.isEmpty());
+    QVERIFY(h.ui.messages.isEmpty());
+    QCOMPARE(h.listsChanged, 0);
+    QCOMPARE(h.ws.AngleList.toVector(), loaded.AngleList.toVector());
+    QCOMPARE(h.ws.IndexList.toVector(), loaded.IndexList.toVector());
+    QCOMPARE(h.onDisk(), h.expected({QStringLiteral("kept.ncn=old:kept.ncn")}));
+}
+
+// The button shows on tabs 1 to 3 only; anywhere else the command does nothing at all.
+void SaveCommandTest::onlyTheListTabsSave()
+{
+    for (const int tab : {0, 4}) {
+        Harness h;
+        h.ws = workspaceFor(QStringLiteral("GSI"));
+        h.create({QStringLiteral("a.dwg")});
+        QCOMPARE(h.save(tab, QStringLiteral("a.dwg")), QString());
+        QVERIFY(h.ui.dialogs.isEmpty());
+        QVERIFY(h.exports.isEmpty());
+        QCOMPARE(h.onDisk(), h.expected({QStringLiteral("a.dwg=old:a.dwg")}));
+    }
+}
+
+void SaveCommandTest::drawingTab_data()
+{
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<bool>("exported");
+    QTest::addColumn<QStringList>("after");
+
+    // clang-format off
+    QTest::newRow("new .cad file")             << QStringList{} << QList<int>{} << 1 << true << QStringList{};
+    QTest::newRow("existing drawing goes to its backup first")
+        << QStringList{"plan.dwg"} << QList<int>{IdOk} << 2 << true << QStringList{"plan.dwg.~=old:plan.dwg"};
+    QTest::newRow("cancel keeps the drawing")
+        << QStringList{"plan.dwg"} << QList<int>{IdCancel} << 2 << false << QStringList{"plan.dwg=old:plan.dwg"};
+    // clang-format on
+}
+
+// Tab 3 asks about an existing file, backs it up and deletes it, then hands the name and the
+// dialog's closing filter to the export; no message of its own.
+void SaveCommandTest::drawingTab()
+{
+    QFETCH(QStringList, existing);
+    QFETCH(QList<int>, answers);
+    QFETCH(int, filterIndex);
+    QFETCH(bool, exported);
+    QFETCH(QStringList, after);
+
+    Harness h;
+    h.ws = workspaceFor(QStringLiteral("M47"));
+    h.create(existing);
+    h.ui.boxAnswers = answers;
+    const QString name = filterIndex == 1 ? QStringLiteral("plan.cad") : QStringLiteral("plan.dwg");
+
+    QCOMPARE(h.save(3, name, filterIndex), QString());
+
+    QCOMPARE(h.questionsAsked(), h.questionsAbout(existing));
+    using Export = QPair<QString, int>;
+    const QList<Export> expectedExports = exported ? QList<Export>{{h.path(name), filterIndex}} : QList<Export>{};
+    QCOMPARE(h.exports, expectedExports);
+    QCOMPARE(h.dialog.filterIndex, filterIndex);
+    QVERIFY(h.ui.messages.isEmpty());
+    QCOMPARE(h.onDisk(), h.expected(after));
+}
+
+void SaveCommandTest::saves_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QStringList>("questions");
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QByteArray>("jobName"); // set when the headers are rebuilt
+
+    using L = QStringList;
+    using A = QList<int>;
+    const int ok = IdOk;
+    const int cancel = IdCancel;
+
+    // Plain lists.
+    QTest::newRow("angle list to a new file")
+        << 1 << "M47"
+        << "ada.yde" << L{} << A{} << L{} << L{"ada.yde=angle"} << "{d}ada.yde Kaydedildi" << QByteArray();
+    QTest::newRow("angle list over an existing file: one question, backup holds the old bytes")
+        << 1 << "M47"
+        << "ada.ymk" << L{"ada.ymk"} << A{ok} << L{"ada.ymk"} << L{"ada.ymk=angle", "ada.ymk.~=old:ada.ymk"}
+        << "{d}ada.ymk Kaydedildi" << QByteArray();
+    QTest::newRow("coordinate list replaces an older backup")
+        << 2 << "GSI"
+        << "parsel.ncn" << L{"parsel.ncn", "parsel.ncn.~"} << A{ok} << L{"parsel.ncn"}
+        << L{"parsel.ncn=coord", "parsel.ncn.~=old:parsel.ncn"} << "{d}parsel.ncn Kaydedildi" << QByteArray();
+    QTest::newRow("cancel at the overwrite question touches nothing")
+        << 2 << "M47"
+        << "parsel.xyz" << L{"parsel.xyz"} << A{cancel} << L{"parsel.xyz"} << L{"parsel.xyz=old:parsel.xyz"} << ""
+        << QByteArray();
+    QTest::newRow("name outside cp1254 is written and backed up under its own name")
+        << 2 << "NCN"
+        << "harita Ω 日本.nkt" << L{"harita Ω 日本.nkt"} << A{ok} << L{"harita Ω 日本.nkt"}
+        << L{"harita Ω 日本.nkt=coord", "harita Ω 日本.nkt.~=old:harita Ω 日本.nkt"}
+        << "{d}harita Ω 日本.nkt Kaydedildi" << QByteArray();
+#ifndef Q_OS_WIN
+    // Where "?" may stand in a file name, the name's 8-bit form must not be what is replaced.
+    QTest::newRow("name outside cp1254 leaves the file of its 8-bit form alone")
+        << 2 << "NCN"
+        << "Ω.ncn" << L{"Ω.ncn", "?.ncn"} << A{ok} << L{"Ω.ncn"}
+        << L{"Ω.ncn=coord", "Ω.ncn.~=old:Ω.ncn", "?.ncn=old:?.ncn"} << "{d}Ω.ncn Kaydedildi" << QByteArray();
+#endif
+
+    // Job file pairs.
+    QTest::newRow("job as mera.dat with MERA.INX present")
+        << 1 << "GSI"
+        << "mera.dat" << L{"mera.dat", "MERA.INX"} << A{ok, ok} << L{"mera.dat", "MERA.INX"}
+        << L{"mera.dat.~=old:mera.dat", "MERA.~INX=old:MERA.INX", "MERA.DAT=dat", "MERA.INX=inx"}
+        << "{d}MERA.DAT\r{d}MERA.INX\rKaydedildi" << QByteArray("MERA");
+    QTest::newRow("job as 'my job.dat': nothing is written under the chosen name")
+        << 1 << "NCN"
+        << "my job.dat" << L{"my job.dat"} << A{ok} << L{"my job.dat"}
+        << L{"my job.dat.~=old:my job.dat", "MY.DAT=dat", "MY.INX=inx"} << "{d}MY.DAT\r{d}MY.INX\rKaydedildi"
+        << QByteArray("MY");
+    QTest::newRow("job as kadastro2024.dat keeps the last 8 characters")
+        << 1 << "XYZ"
+        << "kadastro2024.dat" << L{} << A{} << L{} << L{"STRO2024.DAT=dat", "STRO2024.INX=inx"}
+        << "{d}STRO2024.DAT\r{d}STRO2024.INX\rKaydedildi" << QByteArray("STRO2024");
+    QTest::newRow("job under the DAT name itself is asked about once")
+        << 1 << "GSI"
+        << "MERA.DAT" << L{"MERA.DAT"} << A{ok} << L{"MERA.DAT"}
+        << L{"MERA.DAT.~=old:MERA.DAT", "MERA.DAT=dat", "MERA.INX=inx"} << "{d}MERA.DAT\r{d}MERA.INX\rKaydedildi"
+        << QByteArray("MERA");
+    QTest::newRow("existing pair: DAT then INX asked, older backup replaced")
+        << 1 << "GSI"
+        << "parsel 1.dat" << L{"PARSEL.DAT", "PARSEL.INX", "PARSEL.~DAT"} << A{ok, ok} << L{"PARSEL.DAT", "PARSEL.INX"}
+        << L{"PARSEL.~DAT=old:PARSEL.DAT", "PARSEL.~INX=old:PARSEL.INX", "PARSEL.DAT=dat", "PARSEL.INX=inx"}
+        << "{d}PARSEL.DAT\r{d}PARSEL.INX\rKaydedildi" << QByteArray("PARSEL");
+    QTest::newRow("Turkish letter in the job name")
+        << 1 << "GSI"
+        << "çizim.dat" << L{} << A{} << L{} << L{"çIZIM.DAT=dat", "çIZIM.INX=inx"}
+        << "{d}çIZIM.DAT\r{d}çIZIM.INX\rKaydedildi" << QByteArray("\xE7IZIM");
+    QTest::newRow("job name outside cp1254: Unicode file names, '?' in the headers")
+        << 1 << "GSI"
+        << "Ωmega.dat" << L{} << A{} << L{} << L{"ΩMEGA.DAT=dat", "ΩMEGA.INX=inx"}
+        << "{d}ΩMEGA.DAT\r{d}ΩMEGA.INX\rKaydedildi" << QByteArray("?MEGA");
+
+    // Cancel at each question of a job.
+    QTest::newRow("job: cancel at the overwrite question touches nothing")
+        << 1 << "GSI"
+        << "mera.dat" << L{"mera.dat", "MERA.INX"} << A{cancel} << L{"mera.dat"}
+        << L{"mera.dat=old:mera.dat", "MERA.INX=old:MERA.INX"} << "" << QByteArray();
+    QTest::newRow("job: cancel at the DAT question keeps the chosen file's backup")
+        << 1 << "GSI"
+        << "parsel 1.dat" << L{"parsel 1.dat", "PARSEL.DAT", "PARSEL.INX"} << A{ok, cancel}
+        << L{"parsel 1.dat", "PARSEL.DAT"}
+        << L{"parsel 1.dat.~=old:parsel 1.dat", "PARSEL.DAT=old:PARSEL.DAT", "PARSEL.INX=old:PARSEL.INX"} << ""
+        << QByteArray("PARSEL");
+    QTest::newRow("job: cancel at the INX question keeps the DAT's backup")
+        << 1 << "GSI"
+        << "parsel 1.dat" << L{"PARSEL.DAT", "PARSEL.INX"} << A{ok, cancel} << L{"PARSEL.DAT", "PARSEL.INX"}
+        << L{"PARSEL.~DAT=old:PARSEL.DAT", "PARSEL.INX=old:PARSEL.INX"} << "" << QByteArray("PARSEL");
+}
+
+// Questions in order with their caption and icon, what is on disk afterwards (no temporary files
+// included), the message, and on the job branch the rebuilt headers in the lists and the files.
+void SaveCommandTest::saves()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, source);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, existing);
+    QFETCH(QList<int>, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, after);
+    QFETCH(QString, message);
+    QFETCH(QByteArray, jobName);
+
+    Harness h;
+    h.ws = workspaceFor(source);
+    const core::Workspace loaded = h.ws;
+    h.create(existing);
+    h.ui.boxAnswers = answers;
+
+    QCOMPARE(h.save(tab, chosen), QString());
+
+    QCOMPARE(h.questionsAsked(), h.questionsAbout(questions));
+    for (const FakeUi::Box& box : h.ui.boxes) {
+        QCOMPARE(box.caption, QStringLiteral("Uyarı"));
+        QCOMPARE(box.style, BoxStyle::OkCancelQuestion);
+    }
+    QVERIFY(!h.ui.unscripted);
+    QCOMPARE(h.ui.messages, message.isEmpty() ? QStringList{} : QStringList{h.withFolder(message)});
+    QCOMPARE(h.onDisk(), h.expected(after));
+    QCOMPARE(h.ws.CoordList.toVector(), loaded.CoordList.toVector());
+
+    if (jobName.isEmpty()) {
+        QCOMPARE(h.listsChanged, 0);
+        QCOMPARE(h.ws.AngleList.toVector(), loaded.AngleList.toVector());
+        QCOMPARE(h.ws.IndexList.toVector(), loaded.IndexList.toVector());
+        return;
+    }
+    // The rebuilt headers stay in the lists even when the save was cancelled afterwards.
+    QCOMPARE(h.listsChanged, 1);
+    const std::string job = jobName.toStdString();
+    QVERIFY(header(h.ws.AngleList[0], job, 3, core::HeaderForm::Dat, h.before, h.after));
+    QVERIFY(header(h.ws.IndexList[0], job, 3, core::HeaderForm::Inx, h.before, h.after));
+    for (std::size_t i = 1; i < loaded.AngleList.size(); ++i)
+        QCOMPARE(h.ws.AngleList[i], loaded.AngleList[i]);
+    for (std::size_t i = 1; i < loaded.IndexList.size(); ++i)
+        QCOMPARE(h.ws.IndexList[i], loaded.IndexList[i]);
+}
+
+void SaveCommandTest::savingTwiceKeepsOneBackupOfTheFirstSave()
+{
+    Harness h;
+    h.ws = workspaceFor(QStringLiteral("GSI"));
+    h.create({QStringLiteral("ada.ncn")});
+    h.ui.boxAnswers = {IdOk, IdOk};
+
+    QCOMPARE(h.save(2, QStringLiteral("ada.ncn")), QString());
+    const QByteArray first = bytesOf(h.ws.CoordList);
+    h.ws.CoordList.erase(0);
+    QCOMPARE(h.save(2, QStringLiteral("ada.ncn")), QString());
+
+    QCOMPARE(h.questionsAsked(), h.questionsAbout({QStringLiteral("ada.ncn"), QStringLiteral("ada.ncn")}));
+    const QMap<QString, QByteArray> expected{{QStringLiteral("ada.ncn"), bytesOf(h.ws.CoordList)},
+                                             {QStringLiteral("ada.ncn.~"), first}};
+    QCOMPARE(h.onDisk(), expected);
+}
+
+void SaveCommandTest::recordCount_data()
+{
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("deleted");
+
+    QTest::newRow("25 records") << 25 << 0;
+    QTest::newRow("3 of 25 records deleted") << 25 << 3;
+    QTest::newRow("job without points") << 0 << 0;
+}
+
+// Both headers carry N, the records between the DAT header and its end marker, whatever the reader
+// had put there; both files end with the end marker line and CR LF.
+void SaveCommandTest::recordCount()
+{
+    QFETCH(int, records);
+    QFETCH(int, deleted);
+
+    Harness h;
+    h.ws.SourceType = "GSI";
+    fillJob(h.ws, records);
+    for (int i = 0; i < deleted; ++i) {
+        h.ws.AngleList.erase(1);
+        h.ws.IndexList.erase(1);
+    }
+
+    QCOMPARE(h.save(1, QStringLiteral("ada.dat")), QString());
+
+    const QByteArray dat = readAll(h.path(QStringLiteral("ADA.DAT")));
+    const QByteArray inx = readAll(h.path(QStringLiteral("ADA.INX")));
+    QVERIFY(dat.endsWith("\r\n\x1A\r\n"));
+    QVERIFY(inx.endsWith("\r\n\x1A\r\n"));
+    const long long n = records - deleted;
+    QVERIFY(header(dat.left(dat.indexOf("\r\n")).toStdString(), "ADA", n, core::HeaderForm::Dat, h.before, h.after));
+    QVERIFY(header(inx.left(inx.indexOf("\r\n")).toStdString(), "ADA", n, core::HeaderForm::Inx, h.before, h.after));
+    QCOMPARE(static_cast<long long>(dat.count("\r\n")), n + 2);
+    QCOMPARE(static_cast<long long>(inx.count("\r\n")), n + 2);
+}
+
+void SaveCommandTest::faults_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QStringList>("existing");
+    QTest::addColumn<Blocker>("blocker");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<QString>("error"); // "write NAME" or "backup NAME"
+    QTest::addColumn<QStringList>("after");
+
+    using L = QStringList;
+    using A = QList<int>;
+    const int ok = IdOk;
+    const Blocker none = Blocker::None;
+    const Blocker readOnly = Blocker::ReadOnlyFolder;
+    const Blocker full = Blocker::FileSizeLimit;
+
+    // clang-format off
+    QTest::newRow("read-only folder, new list")
+        << 2 << "parsel.ncn" << L{} << readOnly << A{} << "write parsel.ncn" << L{};
+    QTest::newRow("read-only folder, existing list")
+        << 2 << "parsel.ncn" << L{"parsel.ncn"} << readOnly << A{ok} << "backup parsel.ncn" << L{"parsel.ncn=old:parsel.ncn"};
+    QTest::newRow("read-only folder, new job pair")
+        << 1 << "is.dat" << L{} << readOnly << A{} << "write IS.DAT" << L{};
+    QTest::newRow("read-only folder, existing DAT")
+        << 1 << "is 2.dat" << L{"IS.DAT", "IS.INX"} << readOnly << A{ok} << "backup IS.DAT"
+        << L{"IS.DAT=old:IS.DAT", "IS.INX=old:IS.INX"};
+    QTest::newRow("folder that is a file")
+        << 2 << "blocker/parsel.ncn" << L{"blocker"} << none << A{} << "write blocker/parsel.ncn" << L{"blocker=old:blocker"};
+    QTest::newRow("job pair in a folder that is a file")
+        << 1 << "blocker/is.dat" << L{"blocker"} << none << A{} << "write blocker/IS.DAT" << L{"blocker=old:blocker"};
+    QTest::newRow("backup that cannot be written")
+        << 2 << "parsel.ncn" << L{"parsel.ncn", "parsel.ncn.~/"} << none << A{ok} << "backup parsel.ncn"
+        << L{"parsel.ncn=old:parsel.ncn", "parsel.ncn.~/"};
+    QTest::newRow("DAT backup that cannot be written")
+        << 1 << "is 2.dat" << L{"IS.DAT", "IS.INX", "IS.~DAT/"} << none << A{ok} << "backup IS.DAT"
+        << L{"IS.DAT=old:IS.DAT", "IS.INX=old:IS.INX", "IS.~DAT/"};
+    QTest::newRow("INX backup that cannot be written")
+        << 1 << "is 2.dat" << L{"IS.DAT", "IS.INX", "IS.~INX/"} << none << A{ok, ok} << "backup IS.INX"
+        << L{"IS.~DAT=old:IS.DAT", "IS.INX=old:IS.INX", "IS.~INX/"};
+    QTest::newRow("target that cannot be replaced")
+        << 2 << "parsel.ncn" << L{"parsel.ncn/"} << none << A{} << "write parsel.ncn" << L{"parsel.ncn/"};
+    QTest::newRow("DAT that cannot be replaced: the INX is not written either")
+        << 1 << "is 2.dat" << L{"IS.DAT/"} << none << A{} << "write IS.DAT" << L{"IS.DAT/"};
+    QTest::newRow("INX that cannot be replaced")
+        << 1 << "is 2.dat" << L{"IS.INX/"} << none << A{} << "write IS.INX" << L{"IS.DAT=dat", "IS.INX/"};
+    QTest::newRow("write cut short: the old list stays in place")
+        << 2 << "parsel.ncn" << L{"parsel.ncn"} << full << A{ok} << "write parsel.ncn"
+        << L{"parsel.ncn=old:parsel.ncn", "parsel.ncn.~=old:parsel.ncn"};
+    QTest::newRow("DAT write cut short: old pair kept as backups, no INX written")
+        << 1 << "is 2.dat" << L{"IS.DAT", "IS.INX"} << full << A{ok, ok} << "write IS.DAT"
+        << L{"IS.~DAT=old:IS.DAT", "IS.~INX=old:IS.INX"};
+    // clang-format on
+}
+
+// A failure stops the save with the error that names the file, no success message follows, and
+// every old file is still there, in place or as its backup; no temporary file is left behind.
+void SaveCommandTest::faults()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, chosen);
+    QFETCH(QStringList, existing);
+    QFETCH(Blocker, blocker);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, error);
+    QFETCH(QStringList, after);
+
+    Harness h;
+    h.ws = workspaceFor(tab == 1 ? QStringLiteral("GSI") : QStringLiteral("M47"));
+    // Lists well over the size limit below; old files well under it.
+    fillJob(h.ws, 100);
+    for (int i = 0; i < 200; ++i)
+        h.ws.CoordList.push_back("P" + std::to_string(i) + " 450123.456 4512345.678 123.400 ------");
+    h.create(existing);
+    h.ui.boxAnswers = answers;
+
+    QString failure;
+    if (blocker == Blocker::ReadOnlyFolder) {
+        const ReadOnlyFolder locked(h.dir.path());
+        if (!locked.works())
+            QSKIP("cannot make a folder refuse writes here (no permissions that apply, no immutable flag)");
+        failure = h.save(tab, chosen);
+    } else if (blocker == Blocker::FileSizeLimit) {
+        const FileSizeLimit limit(4096);
+        if (!limit.works())
+            QSKIP("no file size limit on this platform");
+        failure = h.save(tab, chosen);
+    } else {
+        failure = h.save(tab, chosen);
+    }
+
+    const auto [kind, name] = std::pair{error.section(QLatin1Char(' '), 0, 0), error.section(QLatin1Char(' '), 1)};
+    const std::string_view pattern = kind == QLatin1String("write") ? core::msg::CannotWrite : core::msg::CannotBackup;
+    const QString start = QString::fromStdString(core::fillMessage(pattern, {h.path(name).toStdString(), ""}));
+    QVERIFY2(failure.startsWith(start), qPrintable(failure));
+    QVERIFY(h.ui.messages.isEmpty());
+    QVERIFY(!h.ui.unscripted);
+    QCOMPARE(h.onDisk(), h.expected(after));
+}
+
+void SaveCommandTest::jobName_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("name");
+
+    // clang-format off
+    QTest::newRow("Windows folders")            << "C:\\Is\\parsel.ncn"          << "PARSEL";
+    QTest::newRow("last 8 characters")          << "/is/kadastro2024.gsi"        << "STRO2024";
+    QTest::newRow("space ends the name")        << "/is/ada 12.ncn"              << "ADA";
+    QTest::newRow("semicolon ends the name")    << "/is/a;b.dat"                 << "A";
+    QTest::newRow("Turkish letters kept")       << "/is/çizim.gsi"               << "çIZIM";
+    QTest::newRow("nothing before the dot")     << "/is/.ncn"                    << "NCN";
+    QTest::newRow("no file name")               << "/is/"                        << "0";
+    QTest::newRow("dot in a folder name")       << "/is.2/mera.dat"              << "MERA";
+    QTest::newRow("character outside cp1254")   << "/is/Ωmega.dat"               << "ΩMEGA";
+    QTest::newRow("outside cp1254 counts as one") << "/is/abcdefghijΩ.dat"       << "DEFGHIJΩ";
+    QTest::newRow("outside the BMP counts as one") << "/is/x1234567\U0001D538.dat" << "1234567\U0001D538";
+    // clang-format on
+}
+
+// The pair's file name keeps every character; in cp1254 it is the job name the core derives.
+void SaveCommandTest::jobName()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, name);
+
+    QCOMPARE(m47::jobNameOf(path), name);
+    QCOMPARE(core::utf8ToCp1254(name.toStdString()), core::JobName(core::utf8ToCp1254(path.toStdString())));
+    QCOMPARE(m47::jobPathsOf(path).jobName, core::JobName(core::utf8ToCp1254(path.toStdString())));
+}
+
+QTEST_GUILESS_MAIN(SaveCommandTest)
+#include "SaveCommandTest.moc"

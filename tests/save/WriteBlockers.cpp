@@ -1,0 +1,92 @@
+#include "WriteBlockers.h"
+
+#include <QFile>
+
+#ifndef _WIN32
+#include <csignal>
+#include <sys/resource.h>
+#endif
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+ReadOnlyFolder::ReadOnlyFolder(const QString& path)
+    : m_path(path)
+    , m_permissions(QFile::permissions(path))
+{
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser
+                                    | QFileDevice::ExeUser | QFileDevice::ReadGroup | QFileDevice::ExeGroup);
+    m_works = refusesNewFiles();
+    if (!m_works) {
+        m_immutable = setImmutable(true);
+        m_works = m_immutable && refusesNewFiles();
+    }
+}
+
+ReadOnlyFolder::~ReadOnlyFolder()
+{
+    if (m_immutable)
+        setImmutable(false);
+    QFile::setPermissions(m_path, m_permissions);
+}
+
+bool ReadOnlyFolder::refusesNewFiles() const
+{
+    QFile probe(m_path + QStringLiteral("/probe.tmp"));
+    if (!probe.open(QIODevice::WriteOnly))
+        return true;
+    probe.close();
+    probe.remove();
+    return false;
+}
+
+bool ReadOnlyFolder::setImmutable(bool on) const
+{
+#ifdef __linux__
+    const int fd = ::open(QFile::encodeName(m_path).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return done;
+#else
+    (void)on;
+    return false;
+#endif
+}
+
+#ifndef _WIN32
+FileSizeLimit::FileSizeLimit(long long bytes)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return;
+    m_oldLimit = limit.rlim_cur;
+    limit.rlim_cur = static_cast<rlim_t>(bytes);
+    // Without this the process gets SIGXFSZ and ends instead of seeing the write fail.
+    m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    m_works = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit limit{};
+    if (m_works && getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+        limit.rlim_cur = static_cast<rlim_t>(m_oldLimit);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    std::signal(SIGXFSZ, m_oldHandler);
+}
+#else
+FileSizeLimit::FileSizeLimit(long long) { }
+FileSizeLimit::~FileSizeLimit() { }
+#endif
