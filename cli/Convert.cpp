@@ -4,6 +4,7 @@
 #include "CoordFormat.h"
 #include "Errors.h"
 #include "Hesap.h"
+#include "LineReader.h"
 #include "ListFile.h"
 #include "Readers.h"
 #include "Version.h"
@@ -20,21 +21,21 @@ using core::FormatError;
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [-o KLASÖR] DOSYA...\n"
-    "\n"
-    "Total station dosyalarını (.M47, .GSI, .NCN, .XYZ, .NKT) listelere çevirir.\n"
-    "  .M47               -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
-    "  .GSI .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
-    "\n"
-    "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
-    "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
-    "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
-    "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
-    "  --help, --version\n"
-    "\n"
-    "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX). SOURCE_DATE_EPOCH\n"
-    "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n";
+constexpr std::string_view kUsage
+    = "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [-o KLASÖR] DOSYA...\n"
+      "\n"
+      "Total station dosyalarını (.M47, .GSI, .NCN, .XYZ, .NKT) listelere çevirir.\n"
+      "  .M47               -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
+      "  .GSI .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
+      "\n"
+      "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
+      "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
+      "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
+      "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
+      "  --help, --version\n"
+      "\n"
+      "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX). SOURCE_DATE_EPOCH\n"
+      "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n";
 
 fs::path withExtension(const fs::path& dir, const fs::path& stem, std::string_view ext)
 {
@@ -103,15 +104,17 @@ Result convertFile(const fs::path& input, const Options& options)
     // Outputs stream to temporary files while the reader runs; nothing replaces an existing file
     // before the whole input has been read.
     std::vector<std::unique_ptr<Output>> outputs;
+    core::LineReader lines(input);
+    std::string_view line;
     if (kind == 1) {
-        const core::LineList source = core::loadFileLines(input);
         const fs::path angle = withExtension(dir, stem, options.angleOrder == 1 ? ".ymk" : ".yde");
         outputs.push_back(std::make_unique<Output>(angle, core::backupPathOf(angle), input));
         outputs.push_back(std::make_unique<Output>(coordPath, core::backupPathOf(coordPath), input));
-        core::readObservationLines(source, options.angleOrder, options.coordOrder, outputs[0]->sink(),
-                                   outputs[1]->sink());
+        core::ObservationReader reader(options.angleOrder, options.coordOrder, outputs[0]->sink(), outputs[1]->sink());
+        while (lines.next(line))
+            reader.read(line);
+        reader.finish();
     } else {
-        const core::LineList source = core::loadNonEmptyLines(input);
         const std::string job = core::JobName(core::utf8ToCp1254(core::pathToUtf8(withExtension(dir, stem, ".DAT"))));
         const fs::path jobStem = core::pathFromUtf8(core::cp1254ToUtf8(job));
         const fs::path dat = withExtension(dir, jobStem, ".DAT");
@@ -123,8 +126,13 @@ Result convertFile(const fs::path& input, const Options& options)
         outputs.push_back(std::make_unique<Output>(inx, core::jobBackupPathOf(inx, ".~INX"), input, headerWidth));
         core::LineSink& datSink = outputs[1]->sink();
         core::LineSink& inxSink = outputs[2]->sink();
-        core::readCoordinateLines(source, sourceType, options.coordOrder, outputs[0]->sink(), datSink, inxSink,
-                                  input8, options.time);
+        core::CoordinateReader reader(sourceType, options.coordOrder, outputs[0]->sink(), datSink, inxSink);
+        std::size_t count = 0;
+        for (; lines.next(line); ++count)
+            reader.read(line);
+        if (count == 0)
+            throw FormatError(core::fillMessage(core::msg::ListIndex, {"0"}));
+        reader.finish(input8, options.time);
         // Rebuilt as a save rebuilds them: N is the record lines between header and end marker.
         const auto records = static_cast<long long>(datSink.size()) - 2;
         datSink.insertFront(core::jobHeader(job, records, options.time, core::HeaderForm::Dat));
@@ -233,8 +241,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             for (const fs::path& p : r.skipped)
                 err << file << ": " << core::pathToUtf8(p) << " girdinin kendisi, yazılmadı\n";
             for (const Written& w : r.written)
-                out << file << " -> " << core::pathToUtf8(w.path) << (w.backedUp ? " (eskisi yedeklendi)" : "")
-                    << "\n";
+                out << file << " -> " << core::pathToUtf8(w.path) << (w.backedUp ? " (eskisi yedeklendi)" : "") << "\n";
         } catch (const std::exception& e) {
             err << file << ": " << e.what() << "\n";
             status = 1;

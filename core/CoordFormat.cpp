@@ -63,8 +63,8 @@ void appendCoordLine(std::string& out, std::string_view name, std::string_view y
 std::string formatCoordLine(const Point& point, int layout, bool quoteCode)
 {
     std::string out;
-    appendCoordLine(out, point.name, numberText(point.y, 3), numberText(point.x, 3), numberText(point.z, 3),
-                    point.code, layout, quoteCode);
+    appendCoordLine(out, point.name, numberText(point.y, 3), numberText(point.x, 3), numberText(point.z, 3), point.code,
+                    layout, quoteCode);
     return out;
 }
 

@@ -28,9 +28,12 @@ int unitPower(std::string_view word)
         return 3;
     switch (word[5]) {
     case '6':
-    case '7': return 4;
-    case '8': return 5;
-    default: return 3;
+    case '7':
+        return 4;
+    case '8':
+        return 5;
+    default:
+        return 3;
     }
 }
 
@@ -41,166 +44,146 @@ std::string_view stripLeadingZeros(std::string_view number)
     return first == std::string_view::npos ? std::string_view("0") : number.substr(first);
 }
 
-class CoordinateReader
+// The working fields keep the form "text ", as pieces of a line; the builders add the space.
+std::string_view trimmed(const std::string& piece)
 {
-public:
-    CoordinateReader(int coordOrder, bool gsi, LineSink& coords, LineSink& dat, LineSink& inx)
-        : m_coords(coords)
-        , m_dat(dat)
-        , m_inx(inx)
-        , m_coordOrder(coordOrder >= 0 && coordOrder <= 2 ? coordOrder : 0)
-        , m_gsi(gsi)
-    {
-    }
-
-    void run(const LineList& source, std::size_t firstLine, std::string_view jobPath8, const JobTime& now)
-    {
-        const std::size_t count = source.size();
-        m_coords.reserve(count + 1, count * 48);
-        m_dat.reserve(count + 2, count * (JobLineWidth + 1));
-        m_inx.reserve(count + 2, count * (IndexLineWidth + 1));
-        for (std::size_t i = firstLine; i < count; ++i)
-            readLine(source[i]);
-
-        if (m_coordOrder == NKT)
-            m_coords.insertFront(countLine(m_coords.size()));
-        const std::string job = JobName(jobPath8);
-        m_dat.insertFront(jobHeader(job, static_cast<long long>(m_dat.size()), now, HeaderForm::Dat));
-        m_dat.push_back(EndMarker);
-        m_inx.insertFront(jobHeader(job, static_cast<long long>(m_dat.size()), now, HeaderForm::Inx));
-        m_inx.push_back(EndMarker);
-    }
-
-private:
-    void readLine(std::string_view raw)
-    {
-        m_work.assign(raw);
-        std::replace(m_work.begin(), m_work.end(), '"', ' ');
-        m_name.clear();
-        m_y.clear();
-        m_x.clear();
-        m_z.clear();
-        m_code = "------";
-        if (m_gsi)
-            readGsiLine();
-        else
-            readListLine();
-
-        m_line.clear();
-        appendCoordLine(m_line, m_name, trimmed(m_y), trimmed(m_x), trimmed(m_z), m_code, m_coordOrder, false);
-        if (contains(m_line, "YOK"))
-            return;
-        m_coords.push_back(m_line);
-        m_line.clear();
-        appendJobRecord(m_line, m_name, trimmed(m_x), trimmed(m_y), trimmed(m_z));
-        m_dat.push_back(m_line);
-        m_line.clear();
-        appendIndexLine(m_line, m_name);
-        m_inx.push_back(m_line);
-    }
-
-    // The working fields keep the form "text ", as pieces of a line; the builders add the space.
-    static std::string_view trimmed(const std::string& piece)
-    {
-        return std::string_view(piece).substr(0, piece.size() - (piece.empty() ? 0 : 1));
-    }
-
-    void setNumber(std::string& piece, std::string_view field, int divPow10 = 0)
-    {
-        appendFieldText(piece, field, 3, divPow10);
-        piece += ' ';
-    }
-
-    void readListLine()
-    {
-        FieldCutter f(m_work);
-        std::string_view code;
-        switch (m_coordOrder) {
-        case XYZ:
-            m_name.assign(f.next());
-            setNumber(m_x, f.next());
-            setNumber(m_y, f.next());
-            setNumber(m_z, f.next());
-            code = f.next();
-            break;
-        case NKT:
-            setNumber(m_y, f.next());
-            setNumber(m_x, f.next());
-            setNumber(m_z, f.next());
-            m_name.assign(f.next());
-            code = f.next();
-            break;
-        default:
-            m_name.assign(f.next());
-            setNumber(m_y, f.next());
-            setNumber(m_x, f.next());
-            setNumber(m_z, f.next());
-            f.next();
-            code = f.next();
-            break;
-        }
-        m_code.assign(code == "0" ? std::string_view("------") : code);
-    }
-
-    void readGsiLine()
-    {
-        m_name = "YOK";
-        m_y.assign(kPlaceholder);
-        m_x.assign(kPlaceholder);
-        m_z.assign(kPlaceholder);
-        // Every sign starts a field of its own: "81..00+0000123" -> "81..00", "0000123".
-        m_gsiLine.clear();
-        for (char c : m_work) {
-            if (c == '-')
-                m_gsiLine += " -";
-            else
-                m_gsiLine += c == '+' ? ' ' : c;
-        }
-        FieldCutter f(m_gsiLine);
-        const std::string_view first = f.next();
-        // GSI-16 lines start with "*11", GSI-8 lines with "11".
-        if (contains(first, "*11") || first.starts_with("11"))
-            m_name.assign(stripLeadingZeros(f.next()));
-
-        std::string_view word = f.next();
-        while (!isFirstCoordinateWord(word)) {
-            if (!isFirstCoordinateWord(f.rest()))
-                return;
-            word = f.next();
-        }
-        setGsiValue(m_y, word, f.next());
-        word = f.next();
-        if (!contains(word, "82..") && !contains(word, "85.."))
-            return;
-        setGsiValue(m_x, word, f.next());
-        word = f.next();
-        if (!contains(word, "83..") && !contains(word, "86.."))
-            return;
-        setGsiValue(m_z, word, f.next());
-    }
-
-    void setGsiValue(std::string& piece, std::string_view word, std::string_view value)
-    {
-        piece.clear();
-        setNumber(piece, value, unitPower(word));
-    }
-
-    LineSink& m_coords;
-    LineSink& m_dat;
-    LineSink& m_inx;
-    const int m_coordOrder;
-    const bool m_gsi;
-    std::string m_work, m_gsiLine, m_line;
-    std::string m_name, m_y, m_x, m_z, m_code;
-};
+    return std::string_view(piece).substr(0, piece.size() - (piece.empty() ? 0 : 1));
+}
 
 } // namespace
 
-void readCoordinateLines(const LineList& source, std::string_view sourceType, int coordOrder, LineSink& coords,
-                         LineSink& dat, LineSink& inx, std::string_view jobPath8, const JobTime& now)
+CoordinateReader::CoordinateReader(std::string_view sourceType, int coordOrder, LineSink& coords, LineSink& dat,
+                                   LineSink& inx)
+    : m_coords(coords)
+    , m_dat(dat)
+    , m_inx(inx)
+    , m_coordOrder(coordOrder >= 0 && coordOrder <= 2 ? coordOrder : 0)
+    , m_gsi(sourceType == "GSI")
+    , m_skipNext(sourceType == "NKT")
 {
-    CoordinateReader(coordOrder, sourceType == "GSI", coords, dat, inx)
-        .run(source, sourceType == "NKT" ? 1 : 0, jobPath8, now);
+}
+
+void CoordinateReader::read(std::string_view raw)
+{
+    if (m_skipNext) {
+        m_skipNext = false; // an NKT file's count line
+        return;
+    }
+    m_work.assign(raw);
+    std::replace(m_work.begin(), m_work.end(), '"', ' ');
+    m_name.clear();
+    m_y.clear();
+    m_x.clear();
+    m_z.clear();
+    m_code = "------";
+    if (m_gsi)
+        readGsiLine();
+    else
+        readListLine();
+
+    m_line.clear();
+    appendCoordLine(m_line, m_name, trimmed(m_y), trimmed(m_x), trimmed(m_z), m_code, m_coordOrder, false);
+    if (contains(m_line, "YOK"))
+        return;
+    m_coords.push_back(m_line);
+    m_line.clear();
+    appendJobRecord(m_line, m_name, trimmed(m_x), trimmed(m_y), trimmed(m_z));
+    m_dat.push_back(m_line);
+    m_line.clear();
+    appendIndexLine(m_line, m_name);
+    m_inx.push_back(m_line);
+}
+
+void CoordinateReader::finish(std::string_view jobPath8, const JobTime& now)
+{
+    if (m_coordOrder == NKT)
+        m_coords.insertFront(countLine(m_coords.size()));
+    const std::string job = JobName(jobPath8);
+    m_dat.insertFront(jobHeader(job, static_cast<long long>(m_dat.size()), now, HeaderForm::Dat));
+    m_dat.push_back(EndMarker);
+    m_inx.insertFront(jobHeader(job, static_cast<long long>(m_dat.size()), now, HeaderForm::Inx));
+    m_inx.push_back(EndMarker);
+}
+
+void CoordinateReader::setNumber(std::string& piece, std::string_view field, int divPow10)
+{
+    appendFieldText(piece, field, 3, divPow10);
+    piece += ' ';
+}
+
+void CoordinateReader::readListLine()
+{
+    FieldCutter f(m_work);
+    std::string_view code;
+    switch (m_coordOrder) {
+    case XYZ:
+        m_name.assign(f.next());
+        setNumber(m_x, f.next());
+        setNumber(m_y, f.next());
+        setNumber(m_z, f.next());
+        code = f.next();
+        break;
+    case NKT:
+        setNumber(m_y, f.next());
+        setNumber(m_x, f.next());
+        setNumber(m_z, f.next());
+        m_name.assign(f.next());
+        code = f.next();
+        break;
+    default:
+        m_name.assign(f.next());
+        setNumber(m_y, f.next());
+        setNumber(m_x, f.next());
+        setNumber(m_z, f.next());
+        f.next();
+        code = f.next();
+        break;
+    }
+    m_code.assign(code == "0" ? std::string_view("------") : code);
+}
+
+void CoordinateReader::readGsiLine()
+{
+    m_name = "YOK";
+    m_y.assign(kPlaceholder);
+    m_x.assign(kPlaceholder);
+    m_z.assign(kPlaceholder);
+    // Every sign starts a field of its own: "81..00+0000123" -> "81..00", "0000123".
+    m_gsiLine.clear();
+    for (char c : m_work) {
+        if (c == '-')
+            m_gsiLine += " -";
+        else
+            m_gsiLine += c == '+' ? ' ' : c;
+    }
+    FieldCutter f(m_gsiLine);
+    const std::string_view first = f.next();
+    // GSI-16 lines start with "*11", GSI-8 lines with "11".
+    if (contains(first, "*11") || first.starts_with("11"))
+        m_name.assign(stripLeadingZeros(f.next()));
+
+    // The first coordinate word may stand behind any other words, whatever fields they split into.
+    std::string_view word = f.next();
+    while (!isFirstCoordinateWord(word)) {
+        if (!isFirstCoordinateWord(f.rest()))
+            return;
+        word = f.next();
+    }
+    setGsiValue(m_y, word, f.next());
+    word = f.next();
+    if (!contains(word, "82..") && !contains(word, "85.."))
+        return;
+    setGsiValue(m_x, word, f.next());
+    word = f.next();
+    if (!contains(word, "83..") && !contains(word, "86.."))
+        return;
+    setGsiValue(m_z, word, f.next());
+}
+
+void CoordinateReader::setGsiValue(std::string& piece, std::string_view word, std::string_view value)
+{
+    piece.clear();
+    setNumber(piece, value, unitPower(word));
 }
 
 void readCoordinateLines(Workspace& ws, std::string_view jobPath8, const JobTime& now)
@@ -208,7 +191,14 @@ void readCoordinateLines(Workspace& ws, std::string_view jobPath8, const JobTime
     ListSink coords(ws.CoordList);
     ListSink dat(ws.AngleList);
     ListSink inx(ws.IndexList);
-    readCoordinateLines(ws.SourceList, ws.SourceType, ws.CoordOrder, coords, dat, inx, jobPath8, now);
+    const std::size_t count = ws.SourceList.size();
+    coords.reserve(count + 1, count * 48);
+    dat.reserve(count + 2, count * (JobLineWidth + 1));
+    inx.reserve(count + 2, count * (IndexLineWidth + 1));
+    CoordinateReader reader(ws.SourceType, ws.CoordOrder, coords, dat, inx);
+    for (std::size_t i = 0; i < count; ++i)
+        reader.read(ws.SourceList[i]);
+    reader.finish(jobPath8, now);
 }
 
 LineList loadNonEmptyLines(const std::filesystem::path& file)

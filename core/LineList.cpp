@@ -131,6 +131,8 @@ struct FileCloser
 };
 using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 
+} // namespace
+
 [[noreturn]] void throwCannotOpen(const std::filesystem::path& path, int error)
 {
     std::error_code ec;
@@ -140,27 +142,35 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
     throw FormatError(fillMessage(msg::CannotOpen, {pathToUtf8(full), std::strerror(error)}));
 }
 
+namespace {
+
 FileHandle openForReading(const std::filesystem::path& path)
 {
+    return FileHandle(openFileForReading(path));
+}
+
+} // namespace
+
+std::FILE* openFileForReading(const std::filesystem::path& path)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throwCannotOpen(path, EISDIR);
     errno = 0;
 #ifdef _WIN32
-    FileHandle file(_wfsopen(path.c_str(), L"rb", _SH_DENYWR));
+    std::FILE* file = _wfsopen(path.c_str(), L"rb", _SH_DENYWR);
 #else
-    FileHandle file(std::fopen(path.c_str(), "rb"));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
 #endif
     if (!file)
         throwCannotOpen(path, errno ? errno : ENOENT);
     return file;
 }
 
-} // namespace
-
 std::string readFileBytes(const std::filesystem::path& path)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throwCannotOpen(path, EISDIR);
     FileHandle file = openForReading(path);
+    std::error_code ec;
     // Read straight into the result; the size is a hint only (the file may grow or shrink).
     const auto hint = std::filesystem::file_size(path, ec);
     std::string bytes(ec ? std::size_t{0} : static_cast<std::size_t>(hint), '\0');

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -59,6 +60,11 @@ LineList loadFileLines(const std::filesystem::path& path);
 
 // The whole of a file's bytes; throws as loadFileLines does.
 std::string readFileBytes(const std::filesystem::path& path);
+
+// Opens a file for reading by its Unicode path, others denied write access where the platform can;
+// throws FormatError "Cannot open file "PATH". REASON." with the full path.
+std::FILE* openFileForReading(const std::filesystem::path& path);
+[[noreturn]] void throwCannotOpen(const std::filesystem::path& path, int error);
 
 // A path as UTF-8 text, for messages.
 std::string pathToUtf8(const std::filesystem::path& path);

@@ -191,7 +191,8 @@ void ListFileWriter::finish()
     const bool fitsReserved = m_reserved > 0 && m_hasFront && m_front.size() == m_reserved;
     if (fitsReserved) {
         m_front += "\r\n";
-        if (std::fseek(m_file, 0, SEEK_SET) != 0 || std::fwrite(m_front.data(), 1, m_front.size(), m_file) != m_front.size())
+        if (std::fseek(m_file, 0, SEEK_SET) != 0
+            || std::fwrite(m_front.data(), 1, m_front.size(), m_file) != m_front.size())
             fail(errno ? errno : EIO);
     } else if (m_hasFront || m_reserved > 0) {
         // Copy the body behind the front line into a second temporary file.

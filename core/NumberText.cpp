@@ -136,8 +136,8 @@ bool parsePlainDecimal(std::string_view field, int maxDigits, DecimalView& dec, 
 DecimalView reduceTo18Digits(Real value, std::array<char, 40>& digitBuf)
 {
     std::array<char, 64> text{};
-    const auto res = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific,
-                                   kMaxDigits - 1);
+    const auto res
+        = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific, kMaxDigits - 1);
     DecimalView dec;
     const char* p = text.data();
     if (*p == '-') {

@@ -29,11 +29,52 @@ LineList loadNonEmptyLines(const std::filesystem::path& file);
 void readObservationLines(Workspace& ws);
 void readCoordinateLines(Workspace& ws, std::string_view jobPath8, const JobTime& now);
 
-// The same into any sinks: `angles` and `coords` for a raw file; `coords`, `dat` and `inx` for a
-// coordinate list or GSI file of the given source type.
-void readObservationLines(const LineList& source, int angleOrder, int coordOrder, LineSink& angles,
-                          LineSink& coords);
-void readCoordinateLines(const LineList& source, std::string_view sourceType, int coordOrder, LineSink& coords,
-                         LineSink& dat, LineSink& inx, std::string_view jobPath8, const JobTime& now);
+// Reads an instrument raw file line by line into two sinks; finish() puts the NKT count line on
+// top. A bad field throws FormatError before the line adds anything.
+class ObservationReader
+{
+public:
+    ObservationReader(int angleOrder, int coordOrder, LineSink& angles, LineSink& coords);
+    void read(std::string_view line);
+    void finish();
+
+private:
+    void station(std::string_view line);
+    void observation(std::string_view line);
+
+    LineSink& m_angles;
+    LineSink& m_coords;
+    const int m_coordOrder;
+    const bool m_ymk;
+    double m_instrumentHeight = 0.0;
+    std::string m_x, m_y, m_z, m_a, m_b, m_c, m_d;
+    std::string m_line;
+};
+
+// Reads a coordinate list or a GSI file line by line into the coordinate list and the job's DAT
+// and INX lists; the first line of an NKT file is skipped. finish() completes the lists (count
+// line, job headers, end markers).
+class CoordinateReader
+{
+public:
+    CoordinateReader(std::string_view sourceType, int coordOrder, LineSink& coords, LineSink& dat, LineSink& inx);
+    void read(std::string_view line);
+    void finish(std::string_view jobPath8, const JobTime& now);
+
+private:
+    void readListLine();
+    void readGsiLine();
+    void setNumber(std::string& piece, std::string_view field, int divPow10 = 0);
+    void setGsiValue(std::string& piece, std::string_view word, std::string_view value);
+
+    LineSink& m_coords;
+    LineSink& m_dat;
+    LineSink& m_inx;
+    const int m_coordOrder;
+    const bool m_gsi;
+    bool m_skipNext;
+    std::string m_work, m_gsiLine, m_line;
+    std::string m_name, m_y, m_x, m_z, m_code;
+};
 
 } // namespace core

@@ -11,8 +11,8 @@ namespace core {
 struct Workspace
 {
     std::string SourceType; // empty, "M47", "NCN", "XYZ", "NKT" or "GSI"
-    int AngleOrder = 0;     // 0 YDE, 1 YMK
-    int CoordOrder = 0;     // 0 NCN, 1 XYZ, 2 NKT
+    int AngleOrder = 0; // 0 YDE, 1 YMK
+    int CoordOrder = 0; // 0 NCN, 1 XYZ, 2 NKT
 
     LineList SourceList;
     LineList AngleList;

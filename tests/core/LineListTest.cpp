@@ -76,3 +76,47 @@ TEST(LoadFileLines, OpensUnicodeNames)
 }
 
 } // namespace
+
+#include "LineReader.h"
+
+#include <random>
+
+#include "TestUtil.h"
+
+namespace {
+
+// Reading line by line in small blocks gives what splitting the whole text gives, whatever falls
+// on a block edge (CR LF pairs, NULs, long lines).
+TEST(LineReader, SameLinesAsWholeTextAtAnyBlockSize)
+{
+    testutil::TempDir dir;
+    std::mt19937 rng(1254);
+    const std::string alphabet = std::string("ab\r\n", 4) + std::string(1, '\0');
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 40);
+    for (int round = 0; round < 400; ++round) {
+        std::string bytes;
+        const int n = length(rng);
+        for (int i = 0; i < n; ++i)
+            bytes += round % 4 == 0 && alphabet[pick(rng)] == '\0' ? 'a' : alphabet[pick(rng)];
+        const auto file = dir.write("f" + std::to_string(round), bytes);
+        const Lines expected = core::LineList::fromText(bytes).toVector();
+        for (std::size_t block : {1u, 2u, 3u, 7u, 64u}) {
+            core::LineReader reader(file, block);
+            Lines got;
+            std::string_view line;
+            while (reader.next(line))
+                got.emplace_back(line);
+            ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " block " << block;
+        }
+    }
+}
+
+TEST(LineReader, MissingFileFailsLikeLoading)
+{
+    EXPECT_THROW(core::LineReader("/nonexistent/m47/x.ncn"), core::FormatError);
+    testutil::TempDir dir;
+    EXPECT_THROW(core::LineReader(dir.path()), core::FormatError);
+}
+
+} // namespace
