@@ -115,8 +115,10 @@ Result convertFile(const fs::path& input, const Options& options)
             reader.read(line);
         reader.finish();
     } else {
-        const std::string job = core::JobName(core::utf8ToCp1254(core::pathToUtf8(withExtension(dir, stem, ".DAT"))));
-        const fs::path jobStem = core::pathFromUtf8(core::cp1254ToUtf8(job));
+        // The files take the job name with every character of the file name; the headers its cp1254 form.
+        const std::string jobUtf8 = core::JobNameUtf8(core::pathToUtf8(withExtension(dir, stem, ".DAT")));
+        const std::string job = core::utf8ToCp1254(jobUtf8);
+        const fs::path jobStem = core::pathFromUtf8(jobUtf8);
         const fs::path dat = withExtension(dir, jobStem, ".DAT");
         const fs::path inx = withExtension(dir, jobStem, ".INX");
         // Job headers are padded to a fixed width: their room is kept at the top of the files.

@@ -97,4 +97,27 @@ std::string JobName(std::string_view path8)
     return name;
 }
 
+std::string JobNameUtf8(std::string_view utf8Path)
+{
+    std::string rest(utf8Path);
+    std::replace(rest.begin(), rest.end(), '.', ' ');
+    const auto slash = rest.find_last_of("\\/");
+    if (slash != std::string::npos)
+        rest.erase(0, slash + 1);
+    std::string name = asciiUpper(NextField(rest));
+    // Keep the last 8 characters: drop whole UTF-8 sequences from the front.
+    std::size_t chars = 0;
+    for (char c : name)
+        chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    std::size_t cut = 0;
+    while (chars > 8) {
+        ++cut;
+        while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+            ++cut;
+        --chars;
+    }
+    name.erase(0, cut);
+    return name;
+}
+
 } // namespace core

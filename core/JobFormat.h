@@ -45,4 +45,8 @@ std::string jobHeader(std::string_view jobName, long long records, const JobTime
 // capitals, its last 8 characters. Both "\" and "/" end a folder.
 std::string JobName(std::string_view path8);
 
+// The same rule on a UTF-8 path, counted in characters and keeping every character: the name of
+// the job's files. Its cp1254 form is JobName of the path's cp1254 form.
+std::string JobNameUtf8(std::string_view utf8Path);
+
 } // namespace core

@@ -121,8 +121,10 @@ TEST_F(CliTest, UnicodeFileNamesAreKept)
     const Cli r = runCli({"--coord", "xyz", core::pathToUtf8(in)});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(fs::exists(dir.path() / core::pathFromUtf8(name + ".xyz")));
-    // The job name takes the cp1254 form of the name: ç stays, the Cyrillic letter becomes '?'.
-    EXPECT_TRUE(fs::exists(dir.path() / core::pathFromUtf8("\xC3\xA7IZIM-?.DAT")));
+    // The job's files keep every character; its header carries the cp1254 form ('?' for Ж).
+    const auto dat = dir.path() / core::pathFromUtf8("\xC3\xA7IZIM-\xD0\x96.DAT");
+    ASSERT_TRUE(fs::exists(dat));
+    EXPECT_EQ(testutil::readBytes(dat).substr(0, 9), " \xE7IZIM-?,");
 }
 
 } // namespace

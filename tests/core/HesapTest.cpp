@@ -1,3 +1,4 @@
+#include "Codepage.h"
 #include "Hesap.h"
 #include "JobFormat.h"
 
@@ -107,6 +108,15 @@ class JobNameTest : public testing::TestWithParam<JobNameCase>
 TEST_P(JobNameTest, FromPath)
 {
     EXPECT_EQ(core::JobName(GetParam().path), GetParam().name);
+    // The UTF-8 rule gives the same name, in UTF-8.
+    EXPECT_EQ(core::utf8ToCp1254(core::JobNameUtf8(core::cp1254ToUtf8(GetParam().path))), GetParam().name);
+}
+
+TEST(JobNameUtf8, KeepsCharactersOutsideTheCodePage)
+{
+    EXPECT_EQ(core::JobNameUtf8("/is/\xCE\xA9mega.dat"), "\xCE\xA9MEGA");
+    EXPECT_EQ(core::JobNameUtf8("/is/\xE6\x97\xA5\xE6\x97\xA5" "abcdefgh.gsi"), "ABCDEFGH");
+    EXPECT_EQ(core::JobNameUtf8("/is/\xE6\x97\xA5" "abcdefg.gsi"), "\xE6\x97\xA5" "ABCDEFG");
 }
 
 // clang-format off
