@@ -2,7 +2,9 @@
 
 #include "Errors.h"
 
+#include <algorithm>
 #include <array>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -71,16 +73,22 @@ void appendRounded(std::string& out, const DecimalView& dec, int decimals)
         appendZero(out, decimals);
         return;
     }
+    // The text is put together here and appended once.
+    std::array<char, kBufferSize + 4> text{};
+    std::size_t len = 0;
     if (dec.negative)
-        out += '-';
+        text[len++] = '-';
     const int intDigits = n - first - decimals;
-    if (intDigits > 0)
-        out.append(r.data() + first, static_cast<std::size_t>(intDigits));
-    else
-        out += '0';
-    out += '.';
+    if (intDigits > 0) {
+        for (int i = first; i < first + intDigits; ++i)
+            text[len++] = r[static_cast<std::size_t>(i)];
+    } else {
+        text[len++] = '0';
+    }
+    text[len++] = '.';
     for (int i = n - decimals; i < n; ++i)
-        out += i >= first ? r[static_cast<std::size_t>(i)] : '0';
+        text[len++] = i >= first ? r[static_cast<std::size_t>(i)] : '0';
+    out.append(text.data(), len);
 }
 
 // A field of the form [+-]digits[.digits] with at most `maxDigits` significant digits.
@@ -181,6 +189,79 @@ bool isTie(const DecimalView& dec, int decimals)
 {
     const int keep = dec.count + dec.exp10 + decimals;
     return keep >= 0 && keep == dec.count - 1 && dec.digits[keep] == '5';
+}
+
+// Whether the double nearest to the decimal rounds at `decimals` as the decimal does. The decimal
+// lies at least 10^-max(f, decimals+1) from every rounding boundary (f its count of decimals) unless
+// it is a tie; the double and its 18-digit reduction are within 1.2e-16 of it, relatively. Both fit
+// when its integer digits and that many decimals are 15 digits at most.
+bool doubleRoundsLikeDecimal(const DecimalView& dec, int decimals)
+{
+    const int intDigits = dec.count + dec.exp10;
+    const int fraction = std::max(-dec.exp10, decimals + 1);
+    return std::max(intDigits, 0) + fraction <= 15 && !isTie(dec, decimals);
+}
+
+// The extended real nearest to a plain decimal (ties to even), as reading the field gives it, without
+// the C library: exact integer arithmetic for up to 18 digits and up to 27 decimals. False where
+// that does not apply (the caller reads the field instead).
+bool exactExtended(const DecimalView& dec, Real& out)
+{
+#if defined(__SIZEOF_INT128__) && LDBL_MANT_DIG == 64
+    __extension__ typedef unsigned __int128 U128;
+    std::uint64_t d = 0;
+    for (int i = 0; i < dec.count; ++i)
+        d = d * 10 + static_cast<std::uint64_t>(dec.digits[i] - '0');
+    if (d == 0) {
+        out = dec.negative ? -0.0L : 0.0L;
+        return true;
+    }
+    const U128 two64 = U128{1} << 64;
+    if (dec.exp10 >= 0) {
+        if (dec.exp10 > 19)
+            return false;
+        U128 v = d;
+        for (int i = 0; i < dec.exp10; ++i)
+            v *= 10;
+        if (v >= two64)
+            return false;
+        out = static_cast<Real>(static_cast<std::uint64_t>(v));
+    } else {
+        const int k = -dec.exp10;
+        if (k > 27)
+            return false;
+        std::uint64_t p = 1;
+        for (int i = 0; i < k; ++i)
+            p *= 5;
+        // q = floor(d * 2^s / 5^k) with 2^63 <= q < 2^64: the significand, then rounded by the rest.
+        const int bitsD = 64 - __builtin_clzll(d);
+        const int bitsP = 64 - __builtin_clzll(p);
+        int s = 63 + bitsP - bitsD;
+        U128 q = (U128{d} << s) / p;
+        if (q >= two64) {
+            --s;
+            q = (U128{d} << s) / p;
+        } else if (q < (U128{1} << 63)) {
+            ++s;
+            q = (U128{d} << s) / p;
+        }
+        const U128 rest = (U128{d} << s) - q * p;
+        if (2 * rest > p || (2 * rest == p && (q & 1) != 0))
+            ++q;
+        if (q == two64) {
+            q >>= 1;
+            --s;
+        }
+        out = std::ldexp(static_cast<Real>(static_cast<std::uint64_t>(q)), -s - k);
+    }
+    if (dec.negative)
+        out = -out;
+    return true;
+#else
+    (void)dec;
+    (void)out;
+    return false;
+#endif
 }
 
 } // namespace
@@ -320,11 +401,12 @@ double appendFieldTextAsDouble(std::string& out, std::string_view field, int dec
 {
     std::array<char, 40> digits{};
     DecimalView dec;
-    const Real value = readReal(field);
+    Real value = 0.0L;
+    const bool plain = parsePlainDecimal(field, kMaxDigits, dec, digits) && exactExtended(dec, value);
+    if (!plain)
+        value = readReal(field);
     const auto asDouble = static_cast<double>(value);
-    // A double is within 2^-53 of a decimal of up to 15 digits, which decides the rounding the same
-    // way unless the decimal is an exact tie.
-    if (parsePlainDecimal(field, std::numeric_limits<double>::digits10, dec, digits) && !isTie(dec, decimals))
+    if (plain && doubleRoundsLikeDecimal(dec, decimals))
         appendRounded(out, dec, decimals);
     else
         appendNumberText(out, static_cast<Real>(asDouble), decimals);

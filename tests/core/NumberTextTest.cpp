@@ -7,6 +7,10 @@
 #include <random>
 #include <string>
 
+#ifndef M47_SEED
+#define M47_SEED 0
+#endif
+
 namespace {
 
 // Switches the C locale for the life of the object; reports whether the locale exists.
@@ -134,7 +138,7 @@ TEST(ReadInteger, DecimalAndHexOnly)
 // The decimal shortcut of appendFieldText must give what the extended-precision road gives.
 TEST(FieldText, DecimalShortcutMatchesExtendedPrecision)
 {
-    std::mt19937_64 rng(47);
+    std::mt19937_64 rng(M47_SEED + 47);
     std::uniform_int_distribution<int> digitCount(1, 18);
     std::uniform_int_distribution<int> digit(0, 9);
     std::uniform_int_distribution<int> divide(0, 5);
@@ -182,6 +186,30 @@ TEST(FieldText, DoublesRoundAsDoubles)
         const std::string field = std::to_string(mantissa(rng) / 7) + "." + std::to_string(i % 10000);
         out.clear();
         const double d = core::appendFieldTextAsDouble(out, field, 3);
+        ASSERT_EQ(out, core::numberText(static_cast<core::Real>(d), 3)) << field;
+    }
+}
+
+// Fields read as doubles go through extended precision first (two roundings); the shortcut for
+// plain decimals must give the very same double and text.
+TEST(FieldText, DoubleShortcutMatchesReadingTheField)
+{
+    std::mt19937_64 rng(M47_SEED + 53);
+    std::uniform_int_distribution<int> digitCount(1, 18);
+    std::uniform_int_distribution<int> digit(0, 9);
+    for (int i = 0; i < 100000; ++i) {
+        const int n = digitCount(rng);
+        std::uniform_int_distribution<int> pointAt(0, n);
+        const int point = pointAt(rng);
+        std::string field = i % 2 ? "-" : "";
+        for (int k = 0; k < n; ++k) {
+            if (k == point)
+                field += '.';
+            field += static_cast<char>('0' + (k == 0 && i % 3 == 0 ? 0 : digit(rng)));
+        }
+        std::string out;
+        const double d = core::appendFieldTextAsDouble(out, field, 3);
+        ASSERT_EQ(d, static_cast<double>(core::readReal(field))) << field;
         ASSERT_EQ(out, core::numberText(static_cast<core::Real>(d), 3)) << field;
     }
 }
