@@ -1,0 +1,717 @@
+#include "Ana.h"
+
+#include "About.h"
+#include "Choices.h"
+#include "Codepage.h"
+#include "CoordFormat.h"
+#include "Errors.h"
+#include "Hesap.h"
+#include "JobFormat.h"
+#include "LineListView.h"
+#include "Picture.h"
+#include "Program.h"
+#include "Readers.h"
+#include "SourceFile.h"
+#include "Texts.h"
+#include "UFileCatcher.h"
+#include "Zaman.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDropEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSettings>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace m47 {
+
+namespace {
+
+constexpr int ClientWidth = 861;
+constexpr int ClientHeight = 531;
+constexpr int StatusBarHeight = 19;
+constexpr std::array<int, 3> PanelWidths = {215, 300, 0}; // 0: the rest
+constexpr int SaveButtonWidth = 100;
+constexpr int SaveButtonHeight = 22;
+constexpr int SaveButtonRightEdge = 101; // from the window's right edge to the button's left edge
+constexpr int AppMenuWidth = 200;
+constexpr int ExitButtonWidth = 75;
+constexpr int AppMenuHotZone = 40; // the left end of the first tab, where a press opens the menu
+constexpr QPoint AppMenuOffset(8, 30);
+constexpr int HintDurationMs = 10000;
+// The load bar: reading the file fills the first half, converting its lines most of the rest.
+constexpr int ReadPercent = 50;
+constexpr int ConvertedPercent = 90;
+
+QString latin1(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString fromCp1254(std::string_view bytes)
+{
+    return QString::fromStdString(core::cp1254ToUtf8(bytes));
+}
+
+std::filesystem::path toPath(const QString& path)
+{
+    return core::pathFromUtf8(path.toStdString());
+}
+
+QWidget* fillWith(QWidget* page, QWidget* content)
+{
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    return page;
+}
+
+} // namespace
+
+// Tells the list views before and after the workspace's lists change, also when a reader fails.
+class TAnaForm::ListsChange
+{
+public:
+    explicit ListsChange(TAnaForm& form)
+        : m_form(form)
+    {
+        m_form.m_angleModel->beginChange();
+        m_form.m_coordModel->beginChange();
+    }
+    ~ListsChange()
+    {
+        m_form.m_angleModel->endChange();
+        m_form.m_coordModel->endChange();
+    }
+    ListsChange(const ListsChange&) = delete;
+    ListsChange& operator=(const ListsChange&) = delete;
+
+private:
+    TAnaForm& m_form;
+};
+
+TAnaForm::TAnaForm(AppOptions options, UiSeam* ui, QWidget* parent)
+    : QMainWindow(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                              | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , m_options(std::move(options))
+    , m_ownUi(ui ? nullptr : std::make_unique<QtUiSeam>(this))
+    , m_ui(ui ? *ui : *m_ownUi)
+    , m_angleModel(new LineListModel(m_ws.AngleList, this))
+    , m_coordModel(new LineListModel(m_ws.CoordList, this))
+{
+    setObjectName(texts::AppTitle);
+    setWindowTitle(texts::AppTitle);
+    setWindowIcon(QIcon(programPicture(64, false)));
+    setFont(windowFont());
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+    setFixedSize(ClientWidth, ClientHeight);
+
+    createPages();
+    createStatusBar();
+    createMenus();
+    Kaydet = new QPushButton(QStringLiteral("Kaydet"), this);
+    Kaydet->setObjectName(QStringLiteral("Kaydet"));
+    Kaydet->setGeometry(ClientWidth - SaveButtonRightEdge, 0, SaveButtonWidth, SaveButtonHeight);
+    Kaydet->hide();
+
+    UrlOpener openUrl = m_options.openUrl;
+    if (!openUrl)
+        openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    FormAbout = new TFormAbout(std::move(openUrl), this);
+    FormZaman = new TFormZaman(m_ws, this);
+    connectCommands();
+
+    m_openDialog.title = QStringLiteral("Dosya");
+    m_openDialog.defaultSuffix = QStringLiteral("m47");
+    // The window sees every key before the control that has the focus, and the presses on the tab
+    // row, the lists and the picture (see eventFilter).
+    qApp->installEventFilter(this);
+    centreOnScreen(this);
+}
+
+TAnaForm::~TAnaForm()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TAnaForm::createPages()
+{
+    Page = new QTabWidget(this);
+    Page->setObjectName(QStringLiteral("Page"));
+    Page->tabBar()->setCursor(Qt::PointingHandCursor);
+    setCentralWidget(Page);
+
+    Image1 = new QLabel;
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setPixmap(programPicture(160));
+    Sheet0 = fillWith(new QWidget, Image1);
+    Page->addTab(Sheet0, QStringLiteral("Dosya"));
+
+    ListBox1 = createLineListView(m_angleModel, nullptr);
+    ListBox1->setObjectName(QStringLiteral("ListBox1"));
+    Sheet1 = fillWith(new QWidget, ListBox1);
+    Page->addTab(Sheet1, QStringLiteral("YDE"));
+
+    ListBox2 = createLineListView(m_coordModel, nullptr);
+    ListBox2->setObjectName(QStringLiteral("ListBox2"));
+    Sheet2 = fillWith(new QWidget, ListBox2);
+    Page->addTab(Sheet2, QStringLiteral("NCN"));
+
+    Sheet3 = new QWidget;
+    m_cad.createView(Sheet3);
+    Page->addTab(Sheet3, QStringLiteral("CAD"));
+
+    for (QListView* list : {ListBox1, ListBox2})
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+void TAnaForm::createStatusBar()
+{
+    SBar = statusBar();
+    SBar->setObjectName(QStringLiteral("SBar"));
+    SBar->setSizeGripEnabled(false);
+    SBar->setFixedHeight(StatusBarHeight);
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        auto* panel = new QLabel;
+        panel->setAlignment(Qt::AlignCenter);
+        m_panels[i] = panel;
+        QWidget* slot = panel;
+        if (i == 0) {
+            // Panel 0 gives way to the load bar while a big file loads.
+            LoadBar = new QProgressBar;
+            LoadBar->setObjectName(QStringLiteral("LoadBar"));
+            LoadBar->setRange(0, 100);
+            LoadBar->setFormat(texts::LoadingFormat);
+            slot = new QWidget;
+            auto* stack = new QStackedLayout(slot);
+            stack->setContentsMargins(0, 0, 0, 0);
+            stack->addWidget(panel);
+            stack->addWidget(LoadBar);
+        }
+        if (PanelWidths[i] > 0) {
+            slot->setFixedWidth(PanelWidths[i]);
+            SBar->addWidget(slot);
+        } else {
+            SBar->addWidget(slot, 1);
+        }
+    }
+}
+
+void TAnaForm::createMenus()
+{
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Sil1 = PopupMenu1->addAction(QStringLiteral("Satırı Sil"));
+    Sil1->setObjectName(QStringLiteral("Sil1"));
+
+    PMenu1 = new QMenu(this);
+    PMenu1->setObjectName(QStringLiteral("PMenu1"));
+    PMenu1->setFixedWidth(AppMenuWidth);
+    PMenu1->setToolTipsVisible(true);
+    PMenu1->setToolTipDuration(HintDurationMs);
+    Open1 = PMenu1->addAction(QStringLiteral("Dosya Aç"));
+    Open1->setToolTip(QStringLiteral("TotalStation dan aldığınız dosyaları\nDurezede CAD ortamına hazırlar."));
+    Kriter1 = PMenu1->addAction(QStringLiteral("Ayarlar"));
+    Kriter1->setToolTip(QStringLiteral("Program Ayarları"));
+    About1 = PMenu1->addAction(QStringLiteral("Hakkında"));
+    About1->setToolTip(QStringLiteral("Program Hakkında"));
+    PMenu1->addSeparator();
+
+    auto* buttonRow = new QWidget;
+    auto* row = new QHBoxLayout(buttonRow);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addStretch();
+    Cikis = new QPushButton(QStringLiteral("Çıkış"), buttonRow);
+    Cikis->setObjectName(QStringLiteral("Cikis"));
+    Cikis->setFixedWidth(ExitButtonWidth);
+    Cikis->setToolTip(QStringLiteral("Programdan Çıkış"));
+    Cikis->setToolTipDuration(HintDurationMs);
+    row->addWidget(Cikis);
+    auto* buttonAction = new QWidgetAction(PMenu1);
+    buttonAction->setDefaultWidget(buttonRow);
+    PMenu1->addAction(buttonAction);
+}
+
+void TAnaForm::connectCommands()
+{
+    const auto command = [this](void (TAnaForm::*routine)()) {
+        return [this, routine] { runCommand([this, routine] { (this->*routine)(); }); };
+    };
+    connect(Open1, &QAction::triggered, this, command(&TAnaForm::Open1Click));
+    connect(Kriter1, &QAction::triggered, this, command(&TAnaForm::KriterClick));
+    connect(About1, &QAction::triggered, this, command(&TAnaForm::About1Click));
+    connect(Sil1, &QAction::triggered, this, command(&TAnaForm::Sil1Click));
+    connect(Kaydet, &QPushButton::clicked, this, command(&TAnaForm::KaydetClick));
+    connect(Cikis, &QPushButton::clicked, this, [this] {
+        PMenu1->close();
+        close();
+    });
+    connect(Page, &QTabWidget::currentChanged, this, [this] {
+        if (!m_tabFromProgram)
+            runCommand([this] { PageChange(); });
+    });
+    connect(ListBox1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showListMenu(ListBox1, pos); });
+    connect(ListBox2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showListMenu(ListBox2, pos); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window events
+
+void TAnaForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    runCommand([this] { FormShow(); });
+}
+
+void TAnaForm::FormShow()
+{
+    m_ws.CoordOrder = readChoice(settings(), CoordOrderKey, CoordOrderCount);
+    m_ws.AngleOrder = readChoice(settings(), AngleOrderKey, AngleOrderCount);
+    FormZaman->selectChoices(m_ws.AngleOrder, m_ws.CoordOrder);
+    Sbyaz();
+    m_openDialog.defaultSuffix = QStringLiteral("m47");
+    setPanel(2, texts::PublisherName);
+    selectTab(0);
+    m_tempDir = TempPath();
+    m_cad.addMenuEntries(PMenu1);
+    setAcceptDrops(true);
+    setWindowTitle(baseCaption());
+    Sbyaz();
+    if (m_options.arguments.isEmpty())
+        return;
+    setWindowTitle(baseCaption() + QStringLiteral(" - ") + m_options.arguments.constFirst());
+    // The files open once the window is on the screen.
+    QMetaObject::invokeMethod(
+        this, [this] { openFiles(m_options.arguments, false); }, Qt::QueuedConnection);
+}
+
+void TAnaForm::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TAnaForm::FormResize()
+{
+    if (m_cad.resize(Sheet3->contentsRect().size()))
+        Kaydet->move(width() - SaveButtonRightEdge, 0);
+}
+
+void TAnaForm::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (TFileCatcher::bringsFiles(event))
+        event->acceptProposedAction();
+}
+
+void TAnaForm::dropEvent(QDropEvent* event)
+{
+    QStringList names;
+    {
+        TFileCatcher catcher(event);
+        for (int i = 0; i < catcher.count(); ++i)
+            names << catcher.name(i);
+    }
+    // The program the files came from has its answer now and does not wait for the loads.
+    QMetaObject::invokeMethod(
+        this, [this, names] { openFiles(names, true); }, Qt::QueuedConnection);
+}
+
+bool TAnaForm::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        // Seen once, at the control that has the focus (or the window when none has), and then
+        // passed on to it.
+        const QWidget* first = focusWidget() ? focusWidget() : this;
+        if (watched == first) {
+            const auto& key = *static_cast<QKeyEvent*>(event);
+            runCommand([this, &key] { FormKeyDown(key); });
+        }
+        break;
+    }
+    case QEvent::MouseButtonPress: {
+        const auto& mouse = *static_cast<QMouseEvent*>(event);
+        if (watched == Page->tabBar())
+            PageMouseDown(mouse);
+        // A right press opens the context menu without selecting the line under the pointer.
+        else if ((watched == ListBox1->viewport() || watched == ListBox2->viewport())
+                 && mouse.button() == Qt::RightButton)
+            return true;
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == Image1 && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            runCommand([this] { About1Click(); });
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TAnaForm::PageMouseDown(const QMouseEvent& event)
+{
+    if (event.button() != Qt::LeftButton)
+        return;
+    const QPoint inPage = Page->tabBar()->mapTo(Page, event.position().toPoint());
+    if (inPage.x() < AppMenuHotZone)
+        PMenu1->popup(pos() + AppMenuOffset);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening files
+
+void TAnaForm::openFiles(const QStringList& paths, bool processEvents)
+{
+    runCommand([&] {
+        for (const QString& path : paths) {
+            if (processEvents)
+                QCoreApplication::processEvents();
+            OpenFile(path);
+        }
+    });
+}
+
+void TAnaForm::Open1Click()
+{
+    FileDialogRequest request = m_openDialog;
+    request.title = QStringLiteral("Dosya");
+    request.defaultSuffix = QStringLiteral("m47");
+    request.fileName.clear();
+    const auto answer = m_ui.openFile(request);
+    if (!answer)
+        return;
+    const QString path = QDir::toNativeSeparators(answer->path);
+    {
+        ListsChange change(*this);
+        m_ws.SourceList.clear();
+        m_ws.AngleList.clear();
+        m_ws.CoordList.clear();
+    }
+    setWindowTitle(baseCaption() + QStringLiteral(" - ") + path);
+    OpenFile(path);
+}
+
+void TAnaForm::OpenFile(const QString& path)
+{
+    m_currentFile = path;
+    m_saveDialog.directory = folderOf(path);
+    const int kind = core::FileKind(path.toStdString());
+    if (kind == 0) {
+        const QString text
+            = path + QLatin1Char('\r')
+              + QString::fromUtf8(core::msg::Unsupported.data(), static_cast<qsizetype>(core::msg::Unsupported.size()));
+        m_ui.ShowBox(text, texts::WarningCaption, BoxStyle::OkWarning);
+        return;
+    }
+    m_ws.SourceType = std::string(core::sourceTypeOfKind(kind));
+    Sbyaz();
+    yukle();
+}
+
+void TAnaForm::yukle()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busy = true;
+    Page->setEnabled(false);
+    // Cursor and tabs come back also when the reader fails.
+    auto restore = qScopeGuard([this] { endBusy(); });
+    {
+        ListsChange change(*this);
+        m_ws.SourceList.clear();
+        m_ws.AngleList.clear();
+        m_ws.CoordList.clear();
+    }
+    m_cad.clearDrawing();
+    if (m_ws.SourceType == "M47") {
+        ydedosya();
+    } else {
+        Page->setTabText(1, QStringLiteral("M47"));
+        kordosya();
+    }
+    restore.dismiss();
+    endBusy();
+    Kaydet->show();
+    Kaydet->raise();
+    m_openDialog.directory = folderOf(m_currentFile);
+}
+
+void TAnaForm::ydedosya()
+{
+    {
+        ListsChange change(*this);
+        m_ws.SourceList = loadCurrentFile();
+        core::readObservationLines(m_ws);
+    }
+    showProgress(ConvertedPercent);
+    finishReading();
+}
+
+void TAnaForm::kordosya()
+{
+    m_ws.IndexList.clear();
+    {
+        ListsChange change(*this);
+        m_ws.SourceList = loadCurrentFile();
+        if (m_ws.SourceList.empty())
+            throw core::FormatError(core::fillMessage(core::msg::ListIndex, {"0"}));
+        setSaveDialogByCoordOrder();
+        core::readCoordinateLines(m_ws, core::utf8ToCp1254(m_currentFile.toStdString()), core::currentJobTime());
+    }
+    showProgress(ConvertedPercent);
+    finishReading();
+}
+
+void TAnaForm::finishReading()
+{
+    m_cad.CAD32Cizim(m_ws);
+    selectTab(1);
+    Sbyaz();
+}
+
+core::LineList TAnaForm::loadCurrentFile()
+{
+    const std::filesystem::path path = toPath(m_currentFile);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    ReadProgress progress;
+    if (!ec && size > static_cast<std::uintmax_t>(m_options.progressThreshold)) {
+        startProgress();
+        progress = [this](std::uint64_t done, std::uint64_t total) {
+            showProgress(total ? static_cast<int>(done * ReadPercent / total) : ReadPercent);
+        };
+    }
+    core::LineList lines = loadSourceLines(path, progress);
+    showProgress(ReadPercent);
+    return lines;
+}
+
+void TAnaForm::setSaveDialogByCoordOrder()
+{
+    const QString word = latin1(core::coordWord(m_ws.CoordOrder));
+    const QString suffix = word.toLower();
+    m_saveDialog.defaultSuffix = suffix;
+    m_saveDialog.filter = suffix + QStringLiteral("|*.") + suffix;
+    m_saveDialog.title = word;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Status bar and settings
+
+void TAnaForm::Sbyaz()
+{
+    const QString coordWord = latin1(core::coordWord(m_ws.CoordOrder));
+    QString angleWord = latin1(core::angleWord(m_ws.AngleOrder));
+    setPanel(0, coordWord + QStringLiteral(" / ") + angleWord);
+    if (!m_ws.SourceType.empty() && m_ws.SourceType != "M47")
+        angleWord = QStringLiteral("M47");
+    Page->setTabText(1, angleWord);
+    Page->setTabText(2, coordWord);
+    writeChoices(settings(), m_ws.CoordOrder, m_ws.AngleOrder);
+    m_openDialog.defaultSuffix = QStringLiteral("m47");
+    m_openDialog.filter = QStringLiteral("M47,GSI,") + coordWord + QStringLiteral("|*.m47;*.GSI;*.") + coordWord;
+    setPanel(1, texts::PublisherNotice);
+    setPanel(2, texts::PublisherName);
+}
+
+void TAnaForm::KriterClick()
+{
+    if (runDialog(*FormZaman) != QDialog::Accepted)
+        return;
+    m_ws.AngleOrder = std::max(0, FormZaman->angleChoice());
+    m_ws.CoordOrder = std::max(0, FormZaman->coordChoice());
+    Sbyaz();
+}
+
+QSettings& TAnaForm::settings()
+{
+    if (!m_settings)
+        m_settings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                 m_options.settingsOrganization, m_options.settingsApplication);
+    return *m_settings;
+}
+
+QString TAnaForm::panelText(int panel) const
+{
+    return m_panels.at(static_cast<std::size_t>(panel))->text();
+}
+
+void TAnaForm::setPanel(int panel, const QString& text)
+{
+    m_panels.at(static_cast<std::size_t>(panel))->setText(text);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deleting lines and changing tabs
+
+void TAnaForm::Sil1Click()
+{
+    const int tab = Page->currentIndex();
+    if (tab != 1 && tab != 2)
+        return;
+    QListView* list = tab == 1 ? ListBox1 : ListBox2;
+    LineListModel* model = tab == 1 ? m_angleModel : m_coordModel;
+    const core::LineList& lines = tab == 1 ? m_ws.AngleList : m_ws.CoordList;
+    const int row = selectedLine(list);
+    if (row < 0)
+        return;
+    // Tab 1 names a line by its first field, tab 2 by its third (X, Y or Z by the layout).
+    core::FieldCutter fields(lines[static_cast<std::size_t>(row)]);
+    std::string_view field = fields.next();
+    if (tab == 2) {
+        fields.next();
+        field = fields.next();
+    }
+    const QString question = fromCp1254(field) + QLatin1Char('\r') + texts::RowWillBeDeleted;
+    if (m_ui.ShowBox(question, texts::WarningCaption, BoxStyle::OkCancelWarning) != IdOk)
+        return;
+    model->removeLine(row);
+    selectLine(list, row);
+}
+
+void TAnaForm::FormKeyDown(const QKeyEvent& event)
+{
+    if (event.key() != Qt::Key_Delete)
+        return;
+    const int tab = Page->currentIndex();
+    if ((tab == 1 && selectedLine(ListBox1) >= 0) || (tab == 2 && selectedLine(ListBox2) >= 0))
+        Sil1Click();
+}
+
+void TAnaForm::PopupMenu1Popup()
+{
+    const int tab = Page->currentIndex();
+    // The first line of a list is never offered here; the Delete key still removes it.
+    Sil1->setVisible((tab == 1 && selectedLine(ListBox1) > 0) || (tab == 2 && selectedLine(ListBox2) > 0));
+}
+
+void TAnaForm::showListMenu(QListView* view, const QPoint& pos)
+{
+    PopupMenu1Popup();
+    if (Sil1->isVisible())
+        PopupMenu1->popup(view->viewport()->mapToGlobal(pos));
+}
+
+void TAnaForm::PageChange()
+{
+    const int tab = Page->currentIndex();
+    if (tab == 0) {
+        Kaydet->hide();
+        return;
+    }
+    Sbyaz();
+    Kaydet->show();
+    Kaydet->raise();
+    const bool empty = tab == 1 ? m_ws.AngleList.empty() : m_ws.CoordList.empty();
+    if (empty) {
+        selectTab(0);
+        Kaydet->hide();
+        return;
+    }
+    if (tab == 1)
+        ListBox1->setFocus();
+    else if (tab == 2)
+        ListBox2->setFocus();
+    else
+        m_cad.runViewCommand(CadViewHost::ZoomExtents);
+}
+
+void TAnaForm::selectTab(int index)
+{
+    m_tabFromProgram = true;
+    Page->setCurrentIndex(index);
+    m_tabFromProgram = false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void TAnaForm::About1Click()
+{
+    runDialog(*FormAbout);
+}
+
+void TAnaForm::KaydetClick()
+{
+    SaveContext context{m_ws,
+                        Page->currentIndex(),
+                        m_saveDialog,
+                        m_ui,
+                        [this](const QString& path, int filterIndex) { m_cad.exportDrawing(path, filterIndex); },
+                        [this] {
+                            m_angleModel->linesChanged();
+                            m_coordModel->linesChanged();
+                        }};
+    m47::KaydetClick(context);
+}
+
+int TAnaForm::runDialog(QDialog& dialog)
+{
+    return m_options.runDialog ? m_options.runDialog(dialog) : dialog.exec();
+}
+
+void TAnaForm::runCommand(const std::function<void()>& command)
+{
+    try {
+        command();
+    } catch (const std::exception& failure) {
+        endBusy();
+        m_ui.ShowBox(QString::fromStdString(core::withFullStop(failure.what())), texts::AppTitle, BoxStyle::OkError);
+    }
+}
+
+void TAnaForm::startProgress()
+{
+    m_showingProgress = true;
+    LoadBar->setValue(0);
+    static_cast<QStackedLayout*>(LoadBar->parentWidget()->layout())->setCurrentWidget(LoadBar);
+    LoadBar->repaint();
+}
+
+void TAnaForm::showProgress(int percent)
+{
+    if (!m_showingProgress || LoadBar->value() == percent)
+        return;
+    LoadBar->setValue(percent);
+    // The event loop waits until the load is over; paint now.
+    LoadBar->repaint();
+}
+
+void TAnaForm::endBusy()
+{
+    if (m_busy) {
+        QApplication::restoreOverrideCursor();
+        m_busy = false;
+    }
+    Page->setEnabled(true);
+    if (m_showingProgress) {
+        m_showingProgress = false;
+        static_cast<QStackedLayout*>(LoadBar->parentWidget()->layout())->setCurrentWidget(m_panels[0]);
+    }
+}
+
+} // namespace m47

@@ -1,0 +1,43 @@
+#include "Choices.h"
+
+#include "Errors.h"
+#include "Texts.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QVariant>
+
+namespace m47 {
+
+int readChoice(const QSettings& settings, const QString& key, int count)
+{
+    const QVariant value = settings.value(key);
+    bool ok = false;
+    long long number = 0;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        number = value.toString().toLongLong(&ok);
+        break;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        number = value.toLongLong(&ok);
+        break;
+    default:
+        break;
+    }
+    return ok && number >= 0 && number < count ? static_cast<int>(number) : 0;
+}
+
+void writeChoices(QSettings& settings, int coordOrder, int angleOrder)
+{
+    settings.setValue(CoordOrderKey, QString::number(coordOrder));
+    settings.setValue(AngleOrderKey, QString::number(angleOrder));
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw core::FormatError(
+            texts::SettingsNotWritten.arg(QDir::toNativeSeparators(settings.fileName())).toStdString());
+}
+
+} // namespace m47

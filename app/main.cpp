@@ -1,0 +1,27 @@
+#include "Ana.h"
+#include "Program.h"
+#include "SingleInstance.h"
+#include "Texts.h"
+#include "UiSeam.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    m47::applyProcessNumberFormat();
+    QApplication::setApplicationName(m47::texts::AppTitle);
+    m47::installTurkishTranslations(app);
+
+    m47::QtUiSeam startUi(nullptr);
+    m47::SingleInstance instance(m47::SingleInstance::defaultName());
+    if (!m47::startAsOnlyInstance(instance, startUi))
+        return 0;
+
+    m47::AppOptions options;
+    // Qt takes the arguments in Unicode on every platform, so no file name loses characters.
+    options.arguments = QCoreApplication::arguments().mid(1);
+    m47::TAnaForm window(std::move(options));
+    window.show();
+    return QApplication::exec();
+}
