@@ -26,7 +26,8 @@ namespace {
 
 struct Measure
 {
-    double seconds = 0;
+    double seconds = 0;    // wall
+    double cpuSeconds = 0; // user + system: steadier than wall time on a busy machine
     long peakKiB = 0;
 };
 
@@ -53,12 +54,13 @@ Measure runOnce(const std::vector<std::string>& argv)
         std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
         std::exit(1);
     }
-    return {seconds, usage.ru_maxrss};
+    const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss};
 }
 
 Measure best(const std::vector<std::string>& argv, int runs, const fs::path& cleanDir = {})
 {
-    Measure b{1e9, 0};
+    Measure b{1e9, 1e9, 0};
     for (int i = 0; i < runs; ++i) {
         // A fresh output folder each time, so that no run backs up the one before.
         if (!cleanDir.empty()) {
@@ -67,6 +69,7 @@ Measure best(const std::vector<std::string>& argv, int runs, const fs::path& cle
         }
         const Measure m = runOnce(argv);
         b.seconds = std::min(b.seconds, m.seconds);
+        b.cpuSeconds = std::min(b.cpuSeconds, m.cpuSeconds);
         b.peakKiB = std::max(b.peakKiB, m.peakKiB);
     }
     return b;
@@ -96,8 +99,8 @@ int main(int argc, char** argv)
         {"GSI-16", work / "big.gsi", bench::writeGsi16},
         {"NCN list", work / "big.ncn", bench::writeNcn},
     };
-    std::printf("%-14s %10s %10s %10s %7s %12s %8s\n", "input", "lines", "wc -l s", "m47conv s", "ratio",
-                "peak MiB", "x input");
+    std::printf("%-14s %9s %9s %11s %7s %9s %11s %7s %9s %8s\n", "input", "lines", "wc -l s", "m47conv s", "ratio",
+                "wc cpu s", "m47conv cpu", "ratio", "peak MiB", "x input");
     for (const Input& in : inputs) {
         if (!fs::exists(in.path) || fs::file_size(in.path) == 0)
             in.write(in.path, records);
@@ -105,8 +108,9 @@ int main(int argc, char** argv)
         const Measure wc = best({"wc", "-l", in.path.string()}, 5);
         const Measure m = best({conv, "-o", (work / "out").string(), in.path.string()}, 3, work / "out");
         const double peakMiB = static_cast<double>(m.peakKiB) / 1024.0;
-        std::printf("%-14s %10zu %10.3f %10.3f %7.1f %12.1f %8.2f   (input %.1f MiB)\n", in.label, records,
-                    wc.seconds, m.seconds, m.seconds / wc.seconds, peakMiB, peakMiB / inputMiB, inputMiB);
+        std::printf("%-14s %9zu %9.3f %11.3f %7.1f %9.3f %11.3f %7.1f %9.1f %8.2f   (input %.1f MiB)\n", in.label,
+                    records, wc.seconds, m.seconds, m.seconds / wc.seconds, wc.cpuSeconds, m.cpuSeconds,
+                    m.cpuSeconds / wc.cpuSeconds, peakMiB, peakMiB / inputMiB, inputMiB);
         std::fflush(stdout);
     }
     return 0;

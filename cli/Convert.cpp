@@ -6,6 +6,7 @@
 #include "Hesap.h"
 #include "LineReader.h"
 #include "ListFile.h"
+#include "ParallelRead.h"
 #include "Readers.h"
 #include "Version.h"
 #include "Workspace.h"
@@ -105,15 +106,13 @@ Result convertFile(const fs::path& input, const Options& options)
     // before the whole input has been read.
     std::vector<std::unique_ptr<Output>> outputs;
     core::LineReader lines(input);
-    std::string_view line;
     if (kind == 1) {
         const fs::path angle = withExtension(dir, stem, options.angleOrder == 1 ? ".ymk" : ".yde");
         outputs.push_back(std::make_unique<Output>(angle, core::backupPathOf(angle), input));
         outputs.push_back(std::make_unique<Output>(coordPath, core::backupPathOf(coordPath), input));
-        core::ObservationReader reader(options.angleOrder, options.coordOrder, outputs[0]->sink(), outputs[1]->sink());
-        while (lines.next(line))
-            reader.read(line);
-        reader.finish();
+        readObservations(lines, options.angleOrder, options.coordOrder, outputs[0]->sink(), outputs[1]->sink());
+        core::ObservationReader(options.angleOrder, options.coordOrder, outputs[0]->sink(), outputs[1]->sink())
+            .finish();
     } else {
         // The files take the job name with every character of the file name; the headers its cp1254 form.
         const std::string jobUtf8 = core::JobNameUtf8(core::pathToUtf8(withExtension(dir, stem, ".DAT")));
@@ -128,13 +127,10 @@ Result convertFile(const fs::path& input, const Options& options)
         outputs.push_back(std::make_unique<Output>(inx, core::jobBackupPathOf(inx, ".~INX"), input, headerWidth));
         core::LineSink& datSink = outputs[1]->sink();
         core::LineSink& inxSink = outputs[2]->sink();
-        core::CoordinateReader reader(sourceType, options.coordOrder, outputs[0]->sink(), datSink, inxSink);
-        std::size_t count = 0;
-        for (; lines.next(line); ++count)
-            reader.read(line);
-        if (count == 0)
+        if (readCoordinates(lines, sourceType, options.coordOrder, outputs[0]->sink(), datSink, inxSink) == 0)
             throw FormatError(core::fillMessage(core::msg::ListIndex, {"0"}));
-        reader.finish(input8, options.time);
+        core::CoordinateReader(sourceType, options.coordOrder, outputs[0]->sink(), datSink, inxSink)
+            .finish(input8, options.time);
         // Rebuilt as a save rebuilds them: N is the record lines between header and end marker.
         const auto records = static_cast<long long>(datSink.size()) - 2;
         datSink.insertFront(core::jobHeader(job, records, options.time, core::HeaderForm::Dat));

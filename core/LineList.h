@@ -34,6 +34,12 @@ public:
     void erase(std::size_t i);
     void replace(std::size_t i, std::string_view line);
     void clear() noexcept;
+    // Empties the list but keeps its memory for the lines to come.
+    void clearKeepingMemory() noexcept
+    {
+        m_text.clear();
+        m_spans.clear();
+    }
     void reserve(std::size_t lines, std::size_t bytes);
 
     // The lines with CR LF after each: the bytes of a list file.

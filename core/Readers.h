@@ -38,6 +38,10 @@ public:
     void read(std::string_view line);
     void finish();
 
+    // The station's instrument height in force, for reading a file in pieces.
+    double instrumentHeight() const noexcept { return m_instrumentHeight; }
+    void setInstrumentHeight(double height) noexcept { m_instrumentHeight = height; }
+
 private:
     void station(std::string_view line);
     void observation(std::string_view line);
@@ -60,6 +64,9 @@ public:
     CoordinateReader(std::string_view sourceType, int coordOrder, LineSink& coords, LineSink& dat, LineSink& inx);
     void read(std::string_view line);
     void finish(std::string_view jobPath8, const JobTime& now);
+
+    // The lines that follow are not the file's first ones (for reading a file in pieces).
+    void continuing() noexcept { m_skipNext = false; }
 
 private:
     void readListLine();

@@ -2,6 +2,7 @@
 #include "LineList.h"
 #include "Hesap.h"
 #include "JobFormat.h"
+#include "Readers.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +126,79 @@ TEST_F(CliTest, UnicodeFileNamesAreKept)
     const auto dat = dir.path() / core::pathFromUtf8("\xC3\xA7IZIM-\xD0\x96.DAT");
     ASSERT_TRUE(fs::exists(dat));
     EXPECT_EQ(testutil::readBytes(dat).substr(0, 9), " \xE7IZIM-?,");
+}
+
+} // namespace
+
+namespace {
+
+// Big files are read in blocks on several threads; the files must come out as one reader reading
+// the whole file in order makes them.
+class CliBlocksTest : public CliTest
+{
+protected:
+    static std::string rawFile(std::size_t records, std::size_t badAt = 0)
+    {
+        std::string text;
+        for (std::size_t i = 1; i <= records; ++i) {
+            const std::string n = std::to_string(i);
+            if (i % 7919 == 1)
+                text += "A,S" + n + ",10,20,30,1." + std::to_string(i % 1000) + "\r\n";
+            else if (i == badAt)
+                text += "C,P" + n + ",1,2,0,12x\r\n";
+            else
+                text += "C,P" + n + "," + n + ",6" + n + ",0,1" + n + ".5,0,1.7," + (i % 5 ? n : "0") + ",2,3\r\n";
+        }
+        return text;
+    }
+    static Lines expected(const std::string& text, int angleOrder, int coordOrder, bool coords)
+    {
+        core::Workspace ws;
+        ws.AngleOrder = angleOrder;
+        ws.CoordOrder = coordOrder;
+        ws.SourceList = core::LineList::fromText(text);
+        core::readObservationLines(ws);
+        return coords ? ws.CoordList.toVector() : ws.AngleList.toVector();
+    }
+};
+
+TEST_F(CliBlocksTest, RawFileOfManyBlocksComesOutInOrder)
+{
+    const std::string text = rawFile(40000);
+    const auto in = dir.write("buyuk.m47", text);
+    const Cli r = runCli({"--angle", "ymk", "--coord", "nkt", core::pathToUtf8(in)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::readBytes(dir.path() / "buyuk.ymk"), testutil::joinCrLf(expected(text, 1, 2, false)));
+    EXPECT_EQ(testutil::readBytes(dir.path() / "buyuk.nkt"), testutil::joinCrLf(expected(text, 1, 2, true)));
+}
+
+TEST_F(CliBlocksTest, FirstFailingLineIsReportedAndNothingWritten)
+{
+    const auto in = dir.write("hata.m47", rawFile(40000, 30000));
+    const Cli r = runCli({core::pathToUtf8(in)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("'12x' is not a valid floating point value."), std::string::npos) << r.err;
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(CliBlocksTest, NktFileSkipsOnlyItsFirstLine)
+{
+    std::string text = " 40000\r\n";
+    for (int i = 1; i <= 40000; ++i)
+        text += std::to_string(i) + " 2 3 N" + std::to_string(i) + "\r\n";
+    const auto in = dir.write("buyuk.nkt", text);
+    fs::create_directory(dir.path() / "out");
+    const Cli r = runCli({"--coord", "nkt", "-o", core::pathToUtf8(dir.path() / "out"), core::pathToUtf8(in)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    core::Workspace ws;
+    ws.SourceType = "NKT";
+    ws.CoordOrder = 2;
+    ws.SourceList = core::LineList::fromText(text);
+    core::readCoordinateLines(ws, "BUYUK.DAT", {2024, 3, 5, 9, 7, 2});
+    EXPECT_EQ(testutil::readBytes(dir.path() / "out" / "buyuk.nkt"), testutil::joinCrLf(ws.CoordList.toVector()));
+    Lines dat = ws.AngleList.toVector();
+    dat.front() = core::jobHeader("BUYUK", 40000, {2024, 3, 5, 9, 7, 2}, core::HeaderForm::Dat);
+    EXPECT_EQ(testutil::readBytes(dir.path() / "out" / "BUYUK.DAT"), testutil::joinCrLf(dat));
 }
 
 } // namespace
