@@ -1,0 +1,192 @@
+// Opens a 1,000,000-line file in the real main window, by the open path (OpenFile) and by a drop,
+// and measures the time until the list has been painted. Counters: the process's peak resident
+// memory, the resident memory with the window up and nothing loaded, and with the file loaded.
+//
+//   gui_bench [--benchmark_...]      (QT_QPA_PLATFORM defaults to offscreen)
+
+#include "Ana.h"
+#include "UiSeam.h"
+#include "generate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QListView>
+#include <QMimeData>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr std::size_t Lines = 1'000'000;
+
+// Answers every box with OK and every dialog with Cancel; a box in a benchmark is a failure.
+class SilentUi : public m47::UiSeam
+{
+public:
+    int boxes = 0;
+    int ShowBox(const QString& text, const QString&, m47::BoxStyle) override
+    {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+        ++boxes;
+        return m47::IdOk;
+    }
+    void plainMessage(const QString& text) override { ShowBox(text, {}, m47::BoxStyle::Ok); }
+    std::optional<m47::FileDialogAnswer> openFile(const m47::FileDialogRequest&) override { return {}; }
+    std::optional<m47::FileDialogAnswer> saveFile(const m47::FileDialogRequest&) override { return {}; }
+};
+
+// Counts the paintings of a list's viewport.
+class PaintCounter : public QObject
+{
+public:
+    int paints = 0;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+double megabytes(long long bytes)
+{
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+long long peakResidentBytes()
+{
+#ifndef _WIN32
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<long long>(usage.ru_maxrss) * 1024; // kilobytes on Linux
+#else
+    return 0;
+#endif
+}
+
+long long residentBytes()
+{
+#ifdef __linux__
+    long long pages = 0;
+    long long resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+#else
+    return 0;
+#endif
+}
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    SilentUi ui;
+    PaintCounter painted;
+    std::unique_ptr<m47::TAnaForm> form;
+    QString m47;
+    QString ncn;
+    long long idleResident = 0; // the window up, nothing loaded
+
+    Fixture()
+    {
+        m47 = dir.filePath(QStringLiteral("big.m47"));
+        ncn = dir.filePath(QStringLiteral("big.ncn"));
+        bench::writeM47(m47.toStdString(), Lines);
+        bench::writeNcn(ncn.toStdString(), Lines);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath(QStringLiteral("settings")));
+        m47::AppOptions options;
+        options.settingsOrganization = QStringLiteral("Tavo-Bench");
+        form = std::make_unique<m47::TAnaForm>(std::move(options), &ui);
+        form->show();
+        QCoreApplication::processEvents();
+        form->ListBox1->viewport()->installEventFilter(&painted);
+        idleResident = residentBytes();
+    }
+
+    // Runs the event loop until the angle list has been painted once more.
+    void waitForListPainted(int before)
+    {
+        while (painted.paints == before)
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    void drop(const QString& path)
+    {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        // As in a real drag, the window is entered first; that makes it the drop's target.
+        QDragEnterEvent enter(QPoint(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        QDropEvent event(QPointF(100, 100), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &event);
+    }
+};
+
+Fixture* fixture = nullptr;
+
+void report(benchmark::State& state)
+{
+    state.counters["lines_shown"] = static_cast<double>(fixture->form->ListBox1->model()->rowCount());
+    state.counters["peak_rss_MB"] = megabytes(peakResidentBytes());
+    state.counters["rss_idle_MB"] = megabytes(fixture->idleResident);
+    state.counters["rss_loaded_MB"] = megabytes(residentBytes());
+    if (fixture->ui.boxes > 0)
+        state.SkipWithError("a message box was shown");
+}
+
+void BM_OpenFile(benchmark::State& state, const QString* path)
+{
+    for (auto _ : state) {
+        const int before = fixture->painted.paints;
+        fixture->form->OpenFile(*path);
+        fixture->waitForListPainted(before);
+    }
+    report(state);
+}
+
+void BM_Drop(benchmark::State& state, const QString* path)
+{
+    for (auto _ : state) {
+        const int before = fixture->painted.paints;
+        fixture->drop(*path);
+        fixture->waitForListPainted(before);
+    }
+    report(state);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Fixture data;
+    fixture = &data;
+    const auto measure
+        = [](benchmark::internal::Benchmark* b) { b->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3); };
+    measure(benchmark::RegisterBenchmark("OpenFile/m47_1M_lines", BM_OpenFile, &data.m47));
+    measure(benchmark::RegisterBenchmark("OpenFile/ncn_1M_lines", BM_OpenFile, &data.ncn));
+    measure(benchmark::RegisterBenchmark("Drop/m47_1M_lines", BM_Drop, &data.m47));
+    measure(benchmark::RegisterBenchmark("Drop/ncn_1M_lines", BM_Drop, &data.ncn));
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fixture = nullptr;
+    return 0;
+}
