@@ -137,6 +137,9 @@ private slots:
     void menuEntriesAndPicture_data();
     void menuEntriesAndPicture();
     void saveButtonPlace();
+    void exitButtonClosesWithoutQuestion();
+    void saveButtonRunsTheSaveCommand_data();
+    void saveButtonRunsTheSaveCommand();
 
     void errorBoxAfterBadLine();
     void readFailures_data();
@@ -973,6 +976,61 @@ void MainWindowTest::saveButtonPlace()
     QCOMPARE(m_form->Kaydet->geometry(), QRect(760, 0, 100, 22));
     QCOMPARE(m_form->Kaydet->text(), QStringLiteral("Kaydet"));
     QCOMPARE(m_form->SBar->height(), 19);
+}
+
+void MainWindowTest::exitButtonClosesWithoutQuestion()
+{
+    m_form = start();
+    openByCommand(fixture(Ada));
+    QTabBar* bar = m_form->Page->tabBar();
+    QTest::mousePress(bar, Qt::LeftButton, {}, bar->mapFrom(m_form->Page, QPoint(5, bar->height() / 2)));
+    QVERIFY(m_form->PMenu1->isVisible());
+    QCOMPARE(m_form->Cikis->text(), QStringLiteral("Çıkış"));
+    QCOMPARE(m_form->Cikis->width(), 75);
+
+    QTest::mouseClick(m_form->Cikis, Qt::LeftButton);
+
+    QVERIFY(!m_form->PMenu1->isVisible());
+    QVERIFY(!m_form->isVisible());
+    QVERIFY(m_ui->boxes.isEmpty());
+}
+
+void MainWindowTest::saveButtonRunsTheSaveCommand_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("firstLineShown");
+
+    QTest::newRow("tab 2 writes the coordinate list") << 2 << "liste.ncn"
+                                                      << "liste.ncn"
+                                                      << R"(P12 450123.456 4512345.678 123.400 0 "------")";
+    QTest::newRow("tab 1 writes the job and shows its new header") << 1 << "is1.dat"
+                                                                   << "IS1.DAT"
+                                                                   << " IS1,";
+}
+
+void MainWindowTest::saveButtonRunsTheSaveCommand()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, chosen);
+    QFETCH(QString, written);
+    QFETCH(QString, firstLineShown);
+    m_form = start();
+    openByCommand(fixture(QStringLiteral("ada.gsi")));
+    if (tab != 1)
+        clickTab(tab);
+    m_ui->saveAnswers << m_workDir->filePath(chosen);
+
+    QTest::mouseClick(m_form->Kaydet, Qt::LeftButton);
+
+    QCOMPARE(m_ui->saveRequests.size(), 1);
+    QCOMPARE(m_ui->saveRequests[0].directory, QDir::toNativeSeparators(DataDir + QLatin1Char('/')));
+    QVERIFY(QFile::exists(m_workDir->filePath(written)));
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QVERIFY(m_ui->boxes[0].text.endsWith(QStringLiteral("Kaydedildi")));
+    QVERIFY2(listOfTab(tab)->model()->index(0, 0).data().toString().startsWith(firstLineShown),
+             qPrintable(listOfTab(tab)->model()->index(0, 0).data().toString()));
 }
 
 // ---------------------------------------------------------------------------------------------
