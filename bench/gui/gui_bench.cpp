@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QListView>
 #include <QMimeData>
 #include <QSettings>
@@ -139,8 +140,9 @@ struct Fixture
 
 Fixture* fixture = nullptr;
 
-void report(benchmark::State& state)
+void report(benchmark::State& state, const QString& path)
 {
+    state.counters["file_MB"] = megabytes(QFileInfo(path).size());
     state.counters["lines_shown"] = static_cast<double>(fixture->form->ListBox1->model()->rowCount());
     state.counters["peak_rss_MB"] = megabytes(peakResidentBytes());
     state.counters["rss_idle_MB"] = megabytes(fixture->idleResident);
@@ -156,7 +158,7 @@ void BM_OpenFile(benchmark::State& state, const QString* path)
         fixture->form->OpenFile(*path);
         fixture->waitForListPainted(before);
     }
-    report(state);
+    report(state, *path);
 }
 
 void BM_Drop(benchmark::State& state, const QString* path)
@@ -166,7 +168,7 @@ void BM_Drop(benchmark::State& state, const QString* path)
         fixture->drop(*path);
         fixture->waitForListPainted(before);
     }
-    report(state);
+    report(state, *path);
 }
 
 } // namespace
