@@ -76,6 +76,7 @@ TFormAbout::TFormAbout(UrlOpener openUrl, QWidget* parent)
     Phone2 = addLine(texts::PhoneLine2, contact, 214, 19);
     Label4 = addLine(QString(), pixelFont(QStringLiteral("Arial"), 13, false, false), BoxHeight - 16, 16);
     Label4->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label4->setContentsMargins(0, 0, 4, 0);
 
     Label1->setObjectName(QStringLiteral("Label1"));
     Label2->setObjectName(QStringLiteral("Label2"));

@@ -13,7 +13,7 @@ inline const QString RowWillBeDeleted = QStringLiteral("Satır Silinecek");
 // The publisher: status panels 1 and 2 and the about box.
 inline const QString PublisherNotice = QStringLiteral("M47Format — Total Station veri dönüştürücü");
 inline const QString PublisherName = QStringLiteral("Tavo Yazılım");
-inline const QString AddressLine1 = QStringLiteral("Tavo Yazılım · Örnek Mahallesi, Deneme Sokak No: 1, Ankara");
+inline const QString AddressLine1 = QStringLiteral("Örnek Mahallesi, Deneme Sokak No: 1, Ankara");
 inline const QString PhoneLine1 = QStringLiteral("Tel: +90 000 000 00 00");
 inline const QString WebLink = QStringLiteral("https://www.example.com -- https://www.example.org");
 inline const QString AddressLine2 = QStringLiteral("Ölçme Caddesi No: 47, İstanbul");
