@@ -531,7 +531,13 @@ void TAnaForm::Sbyaz()
         angleWord = QStringLiteral("M47");
     Page->setTabText(1, angleWord);
     Page->setTabText(2, coordWord);
-    writeChoices(settings(), m_ws.CoordOrder, m_ws.AngleOrder);
+    try {
+        writeChoices(settings(), m_ws.CoordOrder, m_ws.AngleOrder);
+    } catch (...) {
+        // QSettings keeps reporting a failure once it had one; the next refresh starts afresh.
+        m_settings.reset();
+        throw;
+    }
     m_openDialog.defaultSuffix = QStringLiteral("m47");
     m_openDialog.filter = QStringLiteral("M47,GSI,") + coordWord + QStringLiteral("|*.m47;*.GSI;*.") + coordWord;
     setPanel(1, texts::PublisherNotice);

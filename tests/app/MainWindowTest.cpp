@@ -374,6 +374,12 @@ void MainWindowTest::refusedSettingsWrite()
     QCOMPARE(m_ui->boxes[0].text, QStringLiteral("Ayarlar yazılamadı: ") + file + QLatin1Char('.'));
     QCOMPARE(m_ui->boxes[0].caption, QStringLiteral("M47Format"));
     QCOMPARE(m_ui->boxes[0].style, BoxStyle::OkError);
+
+    // Once the settings can be written again, the next refresh stores the choices.
+    QVERIFY(QDir(file).removeRecursively());
+    openByCommand(fixture(Ada));
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QCOMPARE(storedSetting(QStringLiteral("CoordOrder")), QStringLiteral("0"));
 #endif
 }
 
