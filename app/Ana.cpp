@@ -11,7 +11,6 @@
 #include "Picture.h"
 #include "Program.h"
 #include "Readers.h"
-#include "SourceFile.h"
 #include "Texts.h"
 #include "UFileCatcher.h"
 #include "Zaman.h"
@@ -464,8 +463,7 @@ void TAnaForm::ydedosya()
 {
     {
         ListsChange change(*this);
-        m_ws.SourceList = loadCurrentFile();
-        core::readObservationLines(m_ws);
+        core::ydedosya(m_ws, toPath(m_currentFile), readProgress());
     }
     showProgress(ConvertedPercent);
     finishReading();
@@ -473,14 +471,15 @@ void TAnaForm::ydedosya()
 
 void TAnaForm::kordosya()
 {
-    m_ws.IndexList.clear();
     {
         ListsChange change(*this);
-        m_ws.SourceList = loadCurrentFile();
-        if (m_ws.SourceList.empty())
-            throw core::FormatError(core::fillMessage(core::msg::ListIndex, {"0"}));
-        setSaveDialogByCoordOrder();
-        core::readCoordinateLines(m_ws, core::utf8ToCp1254(m_currentFile.toStdString()), core::currentJobTime());
+        core::kordosya(
+            m_ws, toPath(m_currentFile), core::utf8ToCp1254(m_currentFile.toStdString()), core::currentJobTime(),
+            [this] {
+                showProgress(ReadPercent);
+                setSaveDialogByCoordOrder();
+            },
+            readProgress());
     }
     showProgress(ConvertedPercent);
     finishReading();
@@ -493,21 +492,16 @@ void TAnaForm::finishReading()
     Sbyaz();
 }
 
-core::LineList TAnaForm::loadCurrentFile()
+core::ReadProgress TAnaForm::readProgress()
 {
-    const std::filesystem::path path = toPath(m_currentFile);
     std::error_code ec;
-    const auto size = std::filesystem::file_size(path, ec);
-    ReadProgress progress;
-    if (!ec && size > static_cast<std::uintmax_t>(m_options.progressThreshold)) {
-        startProgress();
-        progress = [this](std::uint64_t done, std::uint64_t total) {
-            showProgress(total ? static_cast<int>(done * ReadPercent / total) : ReadPercent);
-        };
-    }
-    core::LineList lines = loadSourceLines(path, progress);
-    showProgress(ReadPercent);
-    return lines;
+    const auto size = std::filesystem::file_size(toPath(m_currentFile), ec);
+    if (ec || size <= static_cast<std::uintmax_t>(m_options.progressThreshold))
+        return {};
+    startProgress();
+    return [this](std::uint64_t done, std::uint64_t total) {
+        showProgress(total ? static_cast<int>(done * ReadPercent / total) : ReadPercent);
+    };
 }
 
 void TAnaForm::setSaveDialogByCoordOrder()

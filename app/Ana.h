@@ -124,7 +124,7 @@ private:
     void ydedosya();
     void kordosya();
     void finishReading();
-    core::LineList loadCurrentFile();
+    core::ReadProgress readProgress();
     void setSaveDialogByCoordOrder();
 
     void PageChange();

@@ -201,19 +201,19 @@ void readCoordinateLines(Workspace& ws, std::string_view jobPath8, const JobTime
     reader.finish(jobPath8, now);
 }
 
-LineList loadNonEmptyLines(const std::filesystem::path& file)
+LineList loadNonEmptyLines(const std::filesystem::path& file, const ReadProgress& progress)
 {
-    LineList lines = loadFileLines(file);
+    LineList lines = loadFileLines(file, progress);
     if (lines.empty())
         throw FormatError(fillMessage(msg::ListIndex, {"0"}));
     return lines;
 }
 
 void kordosya(Workspace& ws, const std::filesystem::path& file, std::string_view jobPath8, const JobTime& now,
-              const std::function<void()>& whenLoaded)
+              const std::function<void()>& whenLoaded, const ReadProgress& progress)
 {
     ws.IndexList.clear();
-    ws.SourceList = loadNonEmptyLines(file);
+    ws.SourceList = loadNonEmptyLines(file, progress);
     if (whenLoaded)
         whenLoaded();
     readCoordinateLines(ws, jobPath8, now);

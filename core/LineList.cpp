@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <system_error>
 
 #ifdef _WIN32
 #include <share.h>
@@ -139,7 +140,7 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
     auto full = std::filesystem::absolute(path, ec);
     if (ec)
         full = path;
-    throw FormatError(fillMessage(msg::CannotOpen, {pathToUtf8(full), std::strerror(error)}));
+    throw FormatError(fillMessage(msg::CannotOpen, {pathToUtf8(full), std::generic_category().message(error)}));
 }
 
 namespace {
@@ -167,7 +168,7 @@ std::FILE* openFileForReading(const std::filesystem::path& path)
     return file;
 }
 
-std::string readFileBytes(const std::filesystem::path& path)
+std::string readFileBytes(const std::filesystem::path& path, const ReadProgress& progress)
 {
     FileHandle file = openForReading(path);
     std::error_code ec;
@@ -191,8 +192,12 @@ std::string readFileBytes(const std::filesystem::path& path)
             filled += more;
             bytes.resize(std::max(bytes.size() * 2, filled + (std::size_t{1} << 16)));
         }
-        const std::size_t got = std::fread(bytes.data() + filled, 1, bytes.size() - filled, file.get());
+        // At most a megabyte a call, so that progress can be told.
+        const std::size_t want = std::min(bytes.size() - filled, std::size_t{1} << 20);
+        const std::size_t got = std::fread(bytes.data() + filled, 1, want, file.get());
         filled += got;
+        if (progress)
+            progress(filled, ec ? 0 : static_cast<std::uint64_t>(hint));
         if (got == 0) {
             if (std::ferror(file.get()))
                 throwCannotOpen(path, errno ? errno : EIO);
@@ -203,9 +208,9 @@ std::string readFileBytes(const std::filesystem::path& path)
     return bytes;
 }
 
-LineList loadFileLines(const std::filesystem::path& path)
+LineList loadFileLines(const std::filesystem::path& path, const ReadProgress& progress)
 {
-    return LineList::fromText(readFileBytes(path));
+    return LineList::fromText(readFileBytes(path, progress));
 }
 
 } // namespace core

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,13 +61,16 @@ private:
     std::vector<Span> m_spans;
 };
 
+// Told how many of a file's bytes have been read (total: the file's size, 0 when unknown).
+using ReadProgress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
 // Reads a whole file into lines as LineList::fromText does. The file is opened by its (Unicode)
 // path, with other programs denied write access where the platform can do that.
 // Throws FormatError "Cannot open file "PATH". REASON.".
-LineList loadFileLines(const std::filesystem::path& path);
+LineList loadFileLines(const std::filesystem::path& path, const ReadProgress& progress = {});
 
 // The whole of a file's bytes; throws as loadFileLines does.
-std::string readFileBytes(const std::filesystem::path& path);
+std::string readFileBytes(const std::filesystem::path& path, const ReadProgress& progress = {});
 
 // Opens a file for reading by its Unicode path, others denied write access where the platform can;
 // throws FormatError "Cannot open file "PATH". REASON." with the full path.

@@ -156,7 +156,7 @@ void ListFileWriter::fail(int error)
         fs::remove(m_temp, ec);
         m_temp.clear();
     }
-    throw FormatError(fillMessage(msg::CannotWrite, {pathToUtf8(m_target), std::strerror(error)}));
+    throw FormatError(fillMessage(msg::CannotWrite, {pathToUtf8(m_target), std::generic_category().message(error)}));
 }
 
 void ListFileWriter::flushBuffer()

@@ -124,9 +124,9 @@ void readObservationLines(Workspace& ws)
     reader.finish();
 }
 
-void ydedosya(Workspace& ws, const std::filesystem::path& file)
+void ydedosya(Workspace& ws, const std::filesystem::path& file, const ReadProgress& progress)
 {
-    ws.SourceList = loadFileLines(file);
+    ws.SourceList = loadFileLines(file, progress);
     readObservationLines(ws);
 }
 

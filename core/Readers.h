@@ -14,16 +14,16 @@ namespace core {
 
 // Instrument raw observation file (.M47): angle lines into AngleList, coordinate lines into
 // CoordList (NKT count line first).
-void ydedosya(Workspace& ws, const std::filesystem::path& file);
+void ydedosya(Workspace& ws, const std::filesystem::path& file, const ReadProgress& progress = {});
 
 // Coordinate list or GSI file: coordinate lines into CoordList, the job into AngleList (DAT lines)
 // and IndexList (INX lines). `jobPath8` is the cp1254 path the job name comes from; `whenLoaded`
 // runs once the file's lines are in SourceList and before the first point is read.
 void kordosya(Workspace& ws, const std::filesystem::path& file, std::string_view jobPath8, const JobTime& now,
-              const std::function<void()>& whenLoaded = {});
+              const std::function<void()>& whenLoaded = {}, const ReadProgress& progress = {});
 
 // The lines of a coordinate list or GSI file; an empty file stops with "List index out of bounds (0)".
-LineList loadNonEmptyLines(const std::filesystem::path& file);
+LineList loadNonEmptyLines(const std::filesystem::path& file, const ReadProgress& progress = {});
 
 // The parts of the readers that work on lines already loaded, into the workspace's lists.
 void readObservationLines(Workspace& ws);

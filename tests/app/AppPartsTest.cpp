@@ -9,7 +9,6 @@
 #include "LineListView.h"
 #include "Program.h"
 #include "SingleInstance.h"
-#include "SourceFile.h"
 #include "UFileCatcher.h"
 
 #include <QApplication>
@@ -34,20 +33,7 @@ namespace {
 
 const QString DataDir = QStringLiteral(M47_APP_TEST_DATA);
 
-std::filesystem::path fsPath(const QString& path)
-{
-    return core::pathFromUtf8(path.toStdString());
-}
 
-QString failureText(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const std::exception& failure) {
-        return QString::fromStdString(failure.what());
-    }
-    return QStringLiteral("<no failure>");
-}
 
 } // namespace
 
@@ -78,10 +64,6 @@ private slots:
     void lineModelRemovesAndMeasures();
     void millionLineView();
 
-    void sourceLinesMatchCore_data();
-    void sourceLinesMatchCore();
-    void sourceFailuresMatchCore_data();
-    void sourceFailuresMatchCore();
 
     void turkishQtTexts();
     void numberFormatUnderCommaLocale();
@@ -373,60 +355,6 @@ void AppPartsTest::millionLineView()
 }
 
 // ---------------------------------------------------------------------------------------------
-
-void AppPartsTest::sourceLinesMatchCore_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
-
-    QTest::newRow("CR LF lines") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("CR only, last line without break") << QByteArray("a\rb\rc");
-    QTest::newRow("text after a NUL is dropped") << QByteArray("a\nb\0c\nd", 7);
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("larger than one read") << QByteArray(3 << 20, 'x').append("\r\ny");
-}
-
-void AppPartsTest::sourceLinesMatchCore()
-{
-    QFETCH(QByteArray, bytes);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("şğ.m47"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-    file.close();
-
-    std::uint64_t lastDone = 0;
-    std::uint64_t lastTotal = 0;
-    int calls = 0;
-    const core::LineList ours = m47::loadSourceLines(fsPath(path), [&](std::uint64_t done, std::uint64_t total) {
-        QVERIFY(done >= lastDone);
-        lastDone = done;
-        lastTotal = total;
-        ++calls;
-    });
-
-    QCOMPARE(ours.toVector(), core::loadFileLines(fsPath(path)).toVector());
-    QVERIFY(calls >= 1);
-    QCOMPARE(lastDone, std::uint64_t(bytes.size()));
-    QCOMPARE(lastTotal, std::uint64_t(bytes.size()));
-}
-
-void AppPartsTest::sourceFailuresMatchCore_data()
-{
-    QTest::addColumn<QString>("path");
-    QTest::newRow("missing file")
-        << QDir::tempPath() + QStringLiteral("/m47-missing-%1.m47").arg(QCoreApplication::applicationPid());
-    QTest::newRow("folder") << QDir::tempPath();
-}
-
-void AppPartsTest::sourceFailuresMatchCore()
-{
-    QFETCH(QString, path);
-    const QString ours = failureText([&] { m47::loadSourceLines(fsPath(path), {}); });
-    const QString core = failureText([&] { core::loadFileLines(fsPath(path)); });
-    QVERIFY(ours.startsWith(QStringLiteral("Cannot open file \"")));
-    QCOMPARE(ours, core);
-}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -120,3 +120,27 @@ TEST(LineReader, MissingFileFailsLikeLoading)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LoadFileLines, ReportsProgressUpToTheWholeFile)
+{
+    testutil::TempDir dir;
+    const std::string bytes = std::string(3u << 20, 'x') + "\r\ny";
+    const auto file = dir.write("buyuk.m47", bytes);
+    std::uint64_t lastDone = 0;
+    std::uint64_t lastTotal = 0;
+    int calls = 0;
+    const core::LineList lines = core::loadFileLines(file, [&](std::uint64_t done, std::uint64_t total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+        ++calls;
+    });
+    EXPECT_EQ(lines.size(), 2u);
+    EXPECT_GE(calls, 3);
+    EXPECT_EQ(lastDone, bytes.size());
+    EXPECT_EQ(lastTotal, bytes.size());
+}
+
+} // namespace
