@@ -71,9 +71,9 @@ void writeGsi16(const std::filesystem::path& path, std::size_t points)
     char line[256];
     for (std::size_t i = 0; i < points; ++i) {
         const long long z = height(rng);
-        const int n = std::snprintf(line, sizeof line,
-                                    "*11%04zu+%016zu 81..00+%016lld 82..00+%016lld 83..00%c%016lld", (i + 1) % 10000,
-                                    i + 1, coord(rng) / 2, coord(rng) * 5, z < 0 ? '-' : '+', z < 0 ? -z : z);
+        const int n
+            = std::snprintf(line, sizeof line, "*11%04zu+%016zu 81..00+%016lld 82..00+%016lld 83..00%c%016lld",
+                            (i + 1) % 10000, i + 1, coord(rng) / 2, coord(rng) * 5, z < 0 ? '-' : '+', z < 0 ? -z : z);
         out.line(line, n);
     }
 }

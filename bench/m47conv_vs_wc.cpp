@@ -26,7 +26,7 @@ namespace {
 
 struct Measure
 {
-    double seconds = 0;    // wall
+    double seconds = 0; // wall
     double cpuSeconds = 0; // user + system: steadier than wall time on a busy machine
     long peakKiB = 0;
 };
@@ -54,7 +54,8 @@ Measure runOnce(const std::vector<std::string>& argv)
         std::fprintf(stderr, "failed: %s\n", argv[0].c_str());
         std::exit(1);
     }
-    const auto cpu = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    const auto cpu
+        = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
     return {seconds, cpu(usage.ru_utime) + cpu(usage.ru_stime), usage.ru_maxrss};
 }
 

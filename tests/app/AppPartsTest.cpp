@@ -33,8 +33,6 @@ namespace {
 
 const QString DataDir = QStringLiteral(M47_APP_TEST_DATA);
 
-
-
 } // namespace
 
 class AppPartsTest : public QObject
@@ -63,7 +61,6 @@ private slots:
     void lineModelDecodesCodePage();
     void lineModelRemovesAndMeasures();
     void millionLineView();
-
 
     void turkishQtTexts();
     void numberFormatUnderCommaLocale();

@@ -1,7 +1,7 @@
 #include "Convert.h"
-#include "LineList.h"
 #include "Hesap.h"
 #include "JobFormat.h"
+#include "LineList.h"
 #include "Readers.h"
 
 #include <gtest/gtest.h>
@@ -69,8 +69,8 @@ TEST_F(CliTest, GsiGivesCoordinatesAndAJobPairWithRebuiltHeaders)
               testutil::joinCrLf({"P12 450123.456 4512345.678 123.400 0 \"------\""}));
     const std::string record = core::PadRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126);
     EXPECT_EQ(testutil::readBytes(out / "STRO2024.DAT"),
-              testutil::joinCrLf({core::PadRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126),
-                                  record, "\x1A"}));
+              testutil::joinCrLf(
+                  {core::PadRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126), record, "\x1A"}));
     EXPECT_EQ(testutil::readBytes(out / "STRO2024.INX"),
               testutil::joinCrLf({core::PadRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,", 126),
                                   core::PadRight("C P12", 18), "\x1A"}));

@@ -23,9 +23,12 @@ TEST(Codepage, EveryByteSurvivesTheRoundTrip)
 
 TEST(Codepage, CharactersOutsideTheCodePageBecomeQuestionMarks)
 {
-    EXPECT_EQ(core::utf8ToCp1254("a\xE2\x82\xAC" "b"), "a\x80" "b");           // euro sign is in cp1254
-    EXPECT_EQ(core::utf8ToCp1254("\xD0\x96\xE6\x97\xA5"), "??");              // Cyrillic, CJK
-    EXPECT_EQ(core::utf8ToCp1254("x\xFFy"), "x?y");                           // broken UTF-8
+    EXPECT_EQ(core::utf8ToCp1254("a\xE2\x82\xAC"
+                                 "b"),
+              "a\x80"
+              "b"); // euro sign is in cp1254
+    EXPECT_EQ(core::utf8ToCp1254("\xD0\x96\xE6\x97\xA5"), "??"); // Cyrillic, CJK
+    EXPECT_EQ(core::utf8ToCp1254("x\xFFy"), "x?y"); // broken UTF-8
 }
 
 } // namespace

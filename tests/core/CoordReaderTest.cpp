@@ -35,13 +35,12 @@ const std::string kP12Index = core::PadRight("C P12", 18);
 TEST(CoordReader, GsiWorkedExampleBuildsTheWholeJob)
 {
     const Lists r = read("GSI", 0,
-                       {"*110012+0000000000000P12 81..00+0000000450123456 82..00+0000004512345678 "
-                        "83..00+0000000000123400"});
+                         {"*110012+0000000000000P12 81..00+0000000450123456 82..00+0000004512345678 "
+                          "83..00+0000000000123400"});
     EXPECT_EQ(r.coords, Lines{"P12 450123.456 4512345.678 123.400 0 \"------\""});
-    EXPECT_EQ(r.dat, (Lines{core::PadRight(" PARSEL,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126), kP12Record,
-                            "\x1A"}));
-    EXPECT_EQ(r.inx,
-              (Lines{core::PadRight(" PARSEL,------,------,------,3,3,24,3,5,9,7,2,", 126), kP12Index, "\x1A"}));
+    EXPECT_EQ(r.dat,
+              (Lines{core::PadRight(" PARSEL,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126), kP12Record, "\x1A"}));
+    EXPECT_EQ(r.inx, (Lines{core::PadRight(" PARSEL,------,------,------,3,3,24,3,5,9,7,2,", 126), kP12Index, "\x1A"}));
 }
 
 TEST(CoordReader, NcnLineKeepsItsCodeButTheJobRecordDoesNot)
@@ -189,12 +188,14 @@ TEST(CoordReader, FileFailuresLeaveOnlyIndexListCleared)
 TEST(CoordReader, ReadsAFileWithCodePageBytes)
 {
     testutil::TempDir dir;
-    const auto file = dir.write("\xC3\xA7izim.ncn", "A\xFE 1 2 3 0 \"A\xF0" "A\xC7\"\r\nB 4 5 6\r\n");
+    const auto file = dir.write("\xC3\xA7izim.ncn", "A\xFE 1 2 3 0 \"A\xF0"
+                                                    "A\xC7\"\r\nB 4 5 6\r\n");
     core::Workspace ws;
     ws.SourceType = "NCN";
     core::kordosya(ws, file, "C:\\\xE7izim.ncn", kTime);
-    EXPECT_EQ(ws.CoordList.toVector(),
-              (Lines{"A\xFE 1.000 2.000 3.000 0 \"A\xF0" "A\xC7\"", "B 4.000 5.000 6.000 0 \"------\""}));
+    EXPECT_EQ(ws.CoordList.toVector(), (Lines{"A\xFE 1.000 2.000 3.000 0 \"A\xF0"
+                                              "A\xC7\"",
+                                              "B 4.000 5.000 6.000 0 \"------\""}));
     EXPECT_EQ(ws.AngleList[0].substr(0, 7), " \xE7IZIM,");
 }
 

@@ -1,5 +1,5 @@
-#include "Codepage.h"
 #include "Hesap.h"
+#include "Codepage.h"
 #include "JobFormat.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ struct FieldCase
     const char* name;
     std::string line;
     std::vector<std::string> fields; // what successive calls give, "0" included
-    std::string restAfterFirst;      // the line after the first call
+    std::string restAfterFirst; // the line after the first call
 };
 
 class NextFieldTest : public testing::TestWithParam<FieldCase>
@@ -115,8 +115,13 @@ TEST_P(JobNameTest, FromPath)
 TEST(JobNameUtf8, KeepsCharactersOutsideTheCodePage)
 {
     EXPECT_EQ(core::JobNameUtf8("/is/\xCE\xA9mega.dat"), "\xCE\xA9MEGA");
-    EXPECT_EQ(core::JobNameUtf8("/is/\xE6\x97\xA5\xE6\x97\xA5" "abcdefgh.gsi"), "ABCDEFGH");
-    EXPECT_EQ(core::JobNameUtf8("/is/\xE6\x97\xA5" "abcdefg.gsi"), "\xE6\x97\xA5" "ABCDEFG");
+    EXPECT_EQ(core::JobNameUtf8("/is/\xE6\x97\xA5\xE6\x97\xA5"
+                                "abcdefgh.gsi"),
+              "ABCDEFGH");
+    EXPECT_EQ(core::JobNameUtf8("/is/\xE6\x97\xA5"
+                                "abcdefg.gsi"),
+              "\xE6\x97\xA5"
+              "ABCDEFG");
 }
 
 // clang-format off

@@ -1,5 +1,5 @@
-#include "Errors.h"
 #include "ListFile.h"
+#include "Errors.h"
 
 #include <gtest/gtest.h>
 

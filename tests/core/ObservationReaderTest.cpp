@@ -101,8 +101,8 @@ TEST(ObservationReader, ZeroPointLeftOutShiftsPairingInNcnOnly)
 TEST(ObservationReader, InstrumentHeightFollowsTheLastStation)
 {
     // Level sightings (100 gon) of 10 m with target height 1: height difference = ih - 1.
-    const Lines source = {"C,P0,0,648000,0,10,0,1", "A,S1,0,0,0,1.5", "C,P1,0,648000,0,10,0,1",
-                          "A,S2,0,0,0,2.25", "C,P2,0,648000,0,10,0,1"};
+    const Lines source = {"C,P0,0,648000,0,10,0,1", "A,S1,0,0,0,1.5", "C,P1,0,648000,0,10,0,1", "A,S2,0,0,0,2.25",
+                          "C,P2,0,648000,0,10,0,1"};
     const Lists r = read(source, 1, 1);
     EXPECT_EQ(r.angles[0], "P0 0.0000 10.000 -1.000 1.000 \"0\"");
     EXPECT_EQ(r.angles[2], "P1 0.0000 10.000 0.500 1.000 \"0\"");
@@ -149,7 +149,8 @@ TEST_P(BadField, StopsAtTheRecordKeepingEarlierLines)
         core::readObservationLines(ws);
         FAIL() << "no failure";
     } catch (const core::FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), std::string("'") + GetParam().field + "' is not a valid floating point value.");
+        EXPECT_EQ(std::string(e.what()),
+                  std::string("'") + GetParam().field + "' is not a valid floating point value.");
     }
     EXPECT_EQ(ws.AngleList.size(), 1u);
     EXPECT_EQ(ws.CoordList.toVector(), Lines{"2.000 1.000 3.000 S \"------\""}); // no count line
