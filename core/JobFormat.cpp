@@ -84,37 +84,42 @@ std::string jobHeader(std::string_view jobName, long long records, const JobTime
     return out;
 }
 
-std::string JobName(std::string_view path8)
+namespace {
+
+constexpr std::size_t kJobNameLength = 8;
+
+// The file name's first field (dots separate too), a to z in capitals.
+std::string jobNameField(std::string_view path)
 {
-    std::string rest(path8);
+    std::string rest(path);
     std::replace(rest.begin(), rest.end(), '.', ' ');
     const auto slash = rest.find_last_of("\\/");
     if (slash != std::string::npos)
         rest.erase(0, slash + 1);
-    std::string name = asciiUpper(NextField(rest));
-    if (name.size() > 8)
-        name.erase(0, name.size() - 8);
+    return asciiUpper(NextField(rest));
+}
+
+} // namespace
+
+std::string JobName(std::string_view path8)
+{
+    std::string name = jobNameField(path8);
+    if (name.size() > kJobNameLength)
+        name.erase(0, name.size() - kJobNameLength);
     return name;
 }
 
 std::string JobNameUtf8(std::string_view utf8Path)
 {
-    std::string rest(utf8Path);
-    std::replace(rest.begin(), rest.end(), '.', ' ');
-    const auto slash = rest.find_last_of("\\/");
-    if (slash != std::string::npos)
-        rest.erase(0, slash + 1);
-    std::string name = asciiUpper(NextField(rest));
-    // Keep the last 8 characters: drop whole UTF-8 sequences from the front.
-    std::size_t chars = 0;
-    for (char c : name)
-        chars += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    std::string name = jobNameField(utf8Path);
+    // The last 8 characters: whole UTF-8 sequences go from the front.
+    const auto isLead = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; };
+    std::size_t chars = static_cast<std::size_t>(std::count_if(name.begin(), name.end(), isLead));
     std::size_t cut = 0;
-    while (chars > 8) {
+    for (; chars > kJobNameLength; --chars) {
         ++cut;
-        while (cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        while (cut < name.size() && !isLead(name[cut]))
             ++cut;
-        --chars;
     }
     name.erase(0, cut);
     return name;
