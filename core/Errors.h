@@ -27,7 +27,6 @@ inline constexpr std::string_view ListIndex = "List index out of bounds (%d)";
 inline constexpr std::string_view Unsupported = "Desteklenmeyen format";
 inline constexpr std::string_view CannotWrite = "\"%s\" dosyası yazılamadı. %s";
 inline constexpr std::string_view CannotBackup = "\"%s\" dosyasının yedeği alınamadı. %s";
-inline constexpr std::string_view CannotDelete = "\"%s\" dosyası silinemedi. %s";
 } // namespace msg
 
 // Replaces the placeholders (%s or %d) of a message, in order, with the given texts.

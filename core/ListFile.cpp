@@ -93,14 +93,6 @@ void backupCopy(const fs::path& from, const fs::path& to)
         failWith(msg::CannotBackup, from, ec.message());
 }
 
-void deleteFile(const fs::path& path)
-{
-    std::error_code ec;
-    fs::remove(path, ec);
-    if (ec)
-        failWith(msg::CannotDelete, path, ec.message());
-}
-
 namespace {
 
 std::FILE* openForWriting(const fs::path& path)

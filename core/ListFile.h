@@ -29,9 +29,6 @@ std::filesystem::path jobBackupPathOf(const std::filesystem::path& path, std::st
 // Copies `from` to `to`, replacing `to`. Throws FormatError naming `from` when it cannot.
 void backupCopy(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Deletes a file. Throws FormatError naming it when it exists and cannot be deleted.
-void deleteFile(const std::filesystem::path& path);
-
 // A list file written as its lines come, beside its target under a temporary name. commit() puts it
 // in place in one rename, so the target is either its old self or the whole new list; dropped
 // uncommitted, the temporary file is removed. One line can be put in front after the others: when
