@@ -169,7 +169,7 @@ Result convertFile(const fs::path& input, const Options& options)
     // Outputs stream to temporary files while the reader runs; nothing replaces an existing file
     // before the whole input has been read.
     std::vector<std::unique_ptr<Output>> outputs;
-    core::LineReader lines(input);
+    core::LineReader lines(input, kBlockBytes);
     if (kind == 1) {
         outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
         outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));

@@ -14,10 +14,6 @@
 namespace cli {
 namespace {
 
-// Big enough that starting a block on a thread and handing it back costs little against its
-// reading; small enough that the blocks in flight hold a few megabytes, far below a big input.
-constexpr std::size_t kBlockLines = 16384;
-
 class NullSink final : public core::LineSink
 {
 public:
@@ -30,12 +26,17 @@ public:
 template <std::size_t N>
 using Lists = std::array<core::TextSink, N>;
 
-// What a worker gets: its lines and what it needs to know of the lines before them.
+// What a worker gets: the bytes of whole lines, and what it needs to know of the lines before them.
+// The reading thread only reads; cutting the lines is the worker's.
 struct Block
 {
-    core::LineList lines;
+    std::vector<char> buffer; // the first `size` bytes are the block's
+    std::size_t size = 0;
+    std::size_t lines = 0; // counted by the worker
     std::string lastStationBefore; // raw files: the last station record before the block
     bool first = false;
+
+    std::string_view text() const noexcept { return {buffer.data(), size}; }
 };
 
 // Buffers handed back and forth between the reading thread and the workers, so that memory is
@@ -71,42 +72,41 @@ void clearAll(Lists<N>& lists)
         l.clear();
 }
 
-// Reads blocks off `reader`, runs `process(const Block&, Lists<N>&)` on worker threads and feeds
-// the results to `sinks` in order. `track(line, lastStation)` sees every line as it is read.
+// Reads blocks off `reader`, runs `process(Block&, Lists<N>&)` on worker threads (it counts the
+// block's lines) and feeds the results to `sinks` in order. `track(blockText, lastStation)` sees
+// every block as it is read.
 template <std::size_t N, class Process, class Track>
 std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*, N>& sinks, Process process,
                      Track track)
 {
     using Result = std::pair<std::unique_ptr<Block>, std::unique_ptr<Lists<N>>>;
+    // As many blocks in flight as there are cores (one more only adds thread switches).
     const std::size_t depth = std::max(1u, std::thread::hardware_concurrency());
     Pool<Block> blocks;
     Pool<Lists<N>> results;
     std::deque<std::future<Result>> pending;
+    std::size_t total = 0;
     const auto drainOne = [&] {
         Result done = pending.front().get();
         pending.pop_front();
         Lists<N>& lists = *done.second;
         for (std::size_t k = 0; k < N; ++k)
             sinks[k]->pushText(lists[k].text(), lists[k].size());
+        total += done.first->lines;
         clearAll<N>(lists);
         blocks.give(std::move(done.first));
         results.give(std::move(done.second));
     };
-    std::size_t total = 0;
     std::string lastStation;
     for (bool first = true;; first = false) {
         std::unique_ptr<Block> block = blocks.take();
-        block->lines.clearKeepingMemory();
         block->first = first;
         block->lastStationBefore = lastStation;
-        std::string_view line;
-        while (block->lines.size() < kBlockLines && reader.next(line)) {
-            block->lines.push_back(line);
-            track(line, lastStation);
-        }
-        if (block->lines.empty())
+        block->lines = 0;
+        block->size = reader.nextBlock(block->buffer);
+        if (block->size == 0)
             break;
-        total += block->lines.size();
+        track(block->text(), lastStation);
         pending.push_back(std::async(std::launch::async, [&process, &results, b = std::move(block)]() mutable {
             std::unique_ptr<Lists<N>> out = results.take();
             process(*b, *out);
@@ -120,17 +120,30 @@ std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*,
     return total;
 }
 
+// The last line of `text` that starts with `c`, or an empty view.
+std::string_view lastLineStartingWith(std::string_view text, char c)
+{
+    for (std::size_t i = text.size(); i-- > 0;) {
+        if (text[i] != c || (i > 0 && text[i - 1] != '\n' && text[i - 1] != '\r'))
+            continue;
+        std::size_t end = i;
+        while (end < text.size() && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        return text.substr(i, end - i);
+    }
+    return {};
+}
+
 } // namespace
 
 std::size_t readObservations(core::LineReader& lines, int angleOrder, int coordOrder, core::LineSink& angles,
                              core::LineSink& coords)
 {
-    const auto process = [=](const Block& block, Lists<2>& out) {
+    const auto process = [=](Block& block, Lists<2>& out) {
         core::TextSink& a = out[0];
         core::TextSink& c = out[1];
-        const std::size_t n = block.lines.size();
-        a.reserve(n, n * 64);
-        c.reserve(n, n * 64);
+        a.reserve(0, block.size + block.size / 2);
+        c.reserve(0, block.size + block.size / 2);
         core::ObservationReader reader(angleOrder, coordOrder, a, c);
         if (!block.lastStationBefore.empty()) {
             // The instrument height this block starts with is the last station's before it.
@@ -139,12 +152,14 @@ std::size_t readObservations(core::LineReader& lines, int angleOrder, int coordO
             station.read(block.lastStationBefore);
             reader.setInstrumentHeight(station.instrumentHeight());
         }
-        for (std::size_t i = 0; i < block.lines.size(); ++i)
-            reader.read(block.lines[i]);
+        core::forEachLine(block.text(), [&](std::string_view line) {
+            reader.read(line);
+            ++block.lines;
+        });
     };
-    const auto track = [](std::string_view line, std::string& lastStation) {
-        if (!line.empty() && line[0] == 'A')
-            lastStation.assign(line);
+    const auto track = [](std::string_view text, std::string& lastStation) {
+        if (const std::string_view station = lastLineStartingWith(text, 'A'); !station.empty())
+            lastStation.assign(station);
     };
     return pipeline<2>(lines, {&angles, &coords}, process, track);
 }
@@ -153,19 +168,22 @@ std::size_t readCoordinates(core::LineReader& lines, std::string_view sourceType
                             core::LineSink& coords, core::LineSink& dat, core::LineSink& inx)
 {
     const std::string type(sourceType);
-    const auto process = [&type, coordOrder](const Block& block, Lists<3>& out) {
+    const auto process = [&type, coordOrder](Block& block, Lists<3>& out) {
         core::TextSink& c = out[0];
         core::TextSink& d = out[1];
         core::TextSink& x = out[2];
-        const std::size_t n = block.lines.size();
-        c.reserve(n, n * 64);
-        d.reserve(n, n * (core::JobLineWidth + 2));
-        x.reserve(n, n * 24);
+        // A guess: one DAT and one INX line for each 40 bytes read; shorter lines make the texts grow.
+        const std::size_t n = block.size / 40 + 1;
+        c.reserve(0, block.size + block.size / 2);
+        d.reserve(0, n * (core::JobLineWidth + 2));
+        x.reserve(0, n * (core::IndexLineWidth + 2));
         core::CoordinateReader reader(type, coordOrder, c, d, x);
         if (!block.first)
             reader.continuing();
-        for (std::size_t i = 0; i < block.lines.size(); ++i)
-            reader.read(block.lines[i]);
+        core::forEachLine(block.text(), [&](std::string_view line) {
+            reader.read(line);
+            ++block.lines;
+        });
     };
     return pipeline<3>(lines, {&coords, &dat, &inx}, process, [](std::string_view, std::string&) {});
 }

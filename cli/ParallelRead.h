@@ -10,6 +10,11 @@
 // less what its finish() adds. A failure is the one of the first failing line.
 namespace cli {
 
+// The size of the blocks to read `lines` in: big enough that starting a block on a thread and
+// handing it back costs little against its reading; small enough that the blocks in flight and
+// their lists hold a few megabytes, far below a big input.
+constexpr std::size_t kBlockBytes = std::size_t{1} << 19;
+
 // Returns the number of lines read.
 std::size_t readObservations(core::LineReader& lines, int angleOrder, int coordOrder, core::LineSink& angles,
                              core::LineSink& coords);

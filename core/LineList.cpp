@@ -25,28 +25,10 @@ LineList LineList::fromText(std::string text)
     if (nul != std::string::npos)
         text.resize(nul);
     list.m_text = std::move(text);
-    const std::string& t = list.m_text;
-    std::size_t start = 0;
-    const std::size_t n = t.size();
-    const char* base = t.data();
-    // The next CR and the next LF at or after `start`, each searched again only once passed, so that
-    // files with only CR or only LF breaks are both read in one pass.
-    const auto find = [&](char c, std::size_t from) {
-        const void* hit = std::memchr(base + from, c, n - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : n;
-    };
-    std::size_t nextLf = find('\n', 0);
-    std::size_t nextCr = find('\r', 0);
-    while (start < n) {
-        if (nextLf < start)
-            nextLf = find('\n', start);
-        if (nextCr < start)
-            nextCr = find('\r', start);
-        const std::size_t end = std::min(nextLf, nextCr);
-        list.m_spans.push_back({start, end - start});
-        const bool crlf = end == nextCr && end + 1 == nextLf;
-        start = end + (crlf ? 2 : 1);
-    }
+    const char* const base = list.m_text.data();
+    forEachLine(list.m_text, [&](std::string_view line) {
+        list.m_spans.push_back({static_cast<std::size_t>(line.data() - base), line.size()});
+    });
     return list;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -10,6 +11,34 @@
 #include <vector>
 
 namespace core {
+
+// Calls `f(std::string_view line)` for each line of `text`, split at CR, LF or CR LF; a last line
+// without a break counts, a break at the very end adds no empty line. NULs are not looked at.
+template <class F>
+void forEachLine(std::string_view text, F&& f)
+{
+    const char* const base = text.data();
+    const std::size_t n = text.size();
+    // The next CR and the next LF at or after `start`, each searched again only once passed, so that
+    // files with only CR or only LF breaks are both read in one pass.
+    const auto find = [&](char c, std::size_t from) {
+        const void* hit = std::memchr(base + from, c, n - from);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : n;
+    };
+    std::size_t nextLf = find('\n', 0);
+    std::size_t nextCr = find('\r', 0);
+    std::size_t start = 0;
+    while (start < n) {
+        if (nextLf < start)
+            nextLf = find('\n', start);
+        if (nextCr < start)
+            nextCr = find('\r', start);
+        const std::size_t end = nextLf < nextCr ? nextLf : nextCr;
+        f(std::string_view(base + start, end - start));
+        const bool crlf = end == nextCr && end + 1 == nextLf;
+        start = end + (crlf ? 2 : 1);
+    }
+}
 
 // An ordered list of cp1254 lines without line breaks, kept in one text buffer so that a list of a
 // million lines costs its bytes plus a few words a line. Lines that are replaced or removed leave

@@ -2,37 +2,37 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <memory>
-#include <string_view>
+#include <string>
 #include <vector>
 
 namespace core {
 
-// Gives a file's lines one after the other without holding the whole file: the same lines as
-// LineList::fromText of its bytes (cut at the first NUL, split at CR, LF or CR LF, no empty line for
-// a final break).
+// Gives a file's text in blocks of whole lines without holding the whole file. Splitting the blocks
+// one after the other with forEachLine gives the lines of LineList::fromText of the file's bytes (cut
+// at the first NUL, split at CR, LF or CR LF, no empty line for a final break): a block ends right
+// after a line break, never between a CR and its LF, or where the text ends.
 class LineReader
 {
 public:
     // Opens the file as loadFileLines does; throws FormatError "Cannot open file ...".
-    explicit LineReader(const std::filesystem::path& path, std::size_t blockSize = std::size_t{1} << 20);
+    explicit LineReader(const std::filesystem::path& path, std::size_t blockSize = std::size_t{4} << 20);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // The next line, valid until the next call; false after the last one.
-    bool next(std::string_view& line);
+    // Puts the next block at the start of `buffer`, which grows as needed and is never shrunk (keep it
+    // for the next blocks: its memory is then not cleared again), and gives the block's size: about
+    // blockSize bytes, more when a line is longer. 0 once the text is used up.
+    std::size_t nextBlock(std::vector<char>& buffer);
 
 private:
-    bool refill();
+    void read(std::vector<char>& buffer, std::size_t& used);
 
     std::filesystem::path m_path;
     std::FILE* m_file = nullptr;
-    std::vector<char> m_buffer;
-    std::size_t m_begin = 0; // first byte of the line not yet given
-    std::size_t m_end = 0; // end of the bytes read
+    std::size_t m_blockSize;
+    std::string m_carry; // the bytes after the last block: the start of its next line
     bool m_eof = false; // no more bytes: the file ended or a NUL cut it
-    bool m_skipLf = false; // the last line ended in a CR at the end of a block
 };
 
 } // namespace core

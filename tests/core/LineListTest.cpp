@@ -85,9 +85,9 @@ TEST(LoadFileLines, OpensUnicodeNames)
 
 namespace {
 
-// Reading line by line in small blocks gives what splitting the whole text gives, whatever falls
-// on a block edge (CR LF pairs, NULs, long lines).
-TEST(LineReader, SameLinesAsWholeTextAtAnyBlockSize)
+// Splitting the blocks one by one gives the lines of the whole text, whatever falls on a block
+// edge (CR LF pairs, NULs, lines longer than a block); every block ends after a break or at the end.
+TEST(LineReader, BlocksGiveTheLinesOfTheWholeText)
 {
     testutil::TempDir dir;
     std::mt19937 rng(1254);
@@ -104,10 +104,15 @@ TEST(LineReader, SameLinesAsWholeTextAtAnyBlockSize)
         for (std::size_t block : {1u, 2u, 3u, 7u, 64u}) {
             core::LineReader reader(file, block);
             Lines got;
-            std::string_view line;
-            while (reader.next(line))
-                got.emplace_back(line);
+            std::vector<char> buffer;
+            std::string joined;
+            while (const std::size_t size = reader.nextBlock(buffer)) {
+                const std::string_view text(buffer.data(), size);
+                core::forEachLine(text, [&](std::string_view line) { got.emplace_back(line); });
+                joined += text;
+            }
             ASSERT_EQ(got, expected) << testing::PrintToString(bytes) << " block " << block;
+            ASSERT_EQ(joined, bytes.substr(0, bytes.find('\0'))) << " block " << block;
         }
     }
 }
