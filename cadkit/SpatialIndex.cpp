@@ -105,6 +105,30 @@ void SpatialIndex::clear()
     *this = SpatialIndex();
 }
 
+SpatialIndex::Extents SpatialIndex::extentsOf(const Document& doc)
+{
+    Extents e;
+    for (const Document::Point& p : doc.points()) {
+        if (showable(p) && e.points < MaxEntries) {
+            e.pointBounds.include(p.x, p.y);
+            ++e.points;
+        }
+    }
+    for (const DrawingLine& l : doc.lines()) {
+        if (showable(l) && e.lines < MaxEntries) {
+            e.lineBounds.include(l.x1, l.y1);
+            e.lineBounds.include(l.x2, l.y2);
+            ++e.lines;
+        }
+    }
+    e.all = e.pointBounds;
+    if (!e.lineBounds.isEmpty()) {
+        e.all.include(e.lineBounds.minX, e.lineBounds.minY);
+        e.all.include(e.lineBounds.maxX, e.lineBounds.maxY);
+    }
+    return e;
+}
+
 void SpatialIndex::build(const Document& doc, const Progress& progress)
 {
     const auto report = [&progress](int percent) {
@@ -113,37 +137,17 @@ void SpatialIndex::build(const Document& doc, const Progress& progress)
     };
     clear();
     report(0);
-    Bounds pointBounds;
-    std::size_t points = 0;
-    for (const Document::Point& p : doc.points()) {
-        if (showable(p) && points < MaxEntries) {
-            pointBounds.include(p.x, p.y);
-            ++points;
-        }
-    }
-    Bounds lineBounds;
-    std::size_t lines = 0;
-    for (const DrawingLine& l : doc.lines()) {
-        if (showable(l) && lines < MaxEntries) {
-            lineBounds.include(l.x1, l.y1);
-            lineBounds.include(l.x2, l.y2);
-            ++lines;
-        }
-    }
-    m_bounds = pointBounds;
-    if (!lineBounds.isEmpty()) {
-        m_bounds.include(lineBounds.minX, lineBounds.minY);
-        m_bounds.include(lineBounds.maxX, lineBounds.maxY);
-    }
+    const Extents e = extentsOf(doc);
+    m_bounds = e.all;
     report(10);
-    if (points > 0) {
-        m_pointGrid = GridFrame::over(pointBounds, points / PointsPerCell);
-        buildPoints(doc, points);
+    if (e.points > 0) {
+        m_pointGrid = GridFrame::over(e.pointBounds, e.points / PointsPerCell);
+        buildPoints(doc, e.points);
     }
     report(60);
-    if (lines > 0) {
-        m_lineGrid = GridFrame::over(lineBounds, lines / LinesPerCell);
-        buildLines(doc, lines);
+    if (e.lines > 0) {
+        m_lineGrid = GridFrame::over(e.lineBounds, e.lines / LinesPerCell);
+        buildLines(doc, e.lines);
     }
     report(100);
 }

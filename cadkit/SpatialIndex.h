@@ -87,6 +87,17 @@ public:
     void build(const Document& doc, const Progress& progress = {});
     void clear();
 
+    // What build() indexes: the showable points and lines (up to MaxEntries of each) and their bounds.
+    struct Extents
+    {
+        Bounds pointBounds;
+        Bounds lineBounds;
+        Bounds all; // bounds() of an index built now
+        std::size_t points = 0;
+        std::size_t lines = 0;
+    };
+    static Extents extentsOf(const Document& doc);
+
     // Every indexed point and line lies inside.
     const Bounds& bounds() const noexcept { return m_bounds; }
     std::size_t pointCount() const noexcept { return m_points.size(); }

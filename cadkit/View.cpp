@@ -122,7 +122,7 @@ void View::ensureIndex()
         m_index.clear();
         return;
     }
-    if (m_indexBuilt && m_indexRevision == m_doc->revision())
+    if (indexCurrent())
         return;
     m_index.build(*m_doc);
     m_indexRevision = m_doc->revision();
@@ -155,18 +155,27 @@ void View::regenerate()
         report(2, 100);
 }
 
+// A view out of sight fits the drawing's extents without building its index: a plot of a million
+// points ends with this command, and the index is built when the view is next painted or asked.
 void View::zoomExtents()
 {
     m_followExtents = true;
-    ensureIndex();
+    if (isVisible())
+        ensureIndex();
     fitExtents();
     viewChanged();
+}
+
+bool View::indexCurrent() const noexcept
+{
+    return m_doc && m_indexBuilt && m_indexRevision == m_doc->revision();
 }
 
 void View::fitExtents()
 {
     syncSize();
-    m_transform.fit(m_index.bounds(), ExtentsMargin);
+    const bool stale = m_doc && !indexCurrent();
+    m_transform.fit(stale ? SpatialIndex::extentsOf(*m_doc).all : m_index.bounds(), ExtentsMargin);
     m_sceneValid = false;
 }
 

@@ -61,6 +61,7 @@ private:
     void documentGone();
     void syncSize();
     void ensureIndex();
+    bool indexCurrent() const noexcept;
     void regenerate();
     void zoomExtents();
     void fitExtents();

@@ -194,18 +194,32 @@ void ViewTest::wholeDrawingFits_data()
 {
     QTest::addColumn<QList<QPointF>>("points");
     QTest::addColumn<QList<QPointF>>("line");
-    QTest::newRow("points and a ray beyond them")
-        << QList<QPointF>{{450100, 4400200}, {450300, 4400250}} << QList<QPointF>{{450300, 4400250}, {450050, 4400180}};
-    QTest::newRow("points along one northing") << QList<QPointF>{{10, 5}, {90, 5}, {50, 5}} << QList<QPointF>{};
-    QTest::newRow("a single point") << QList<QPointF>{{-12.5, 7}} << QList<QPointF>{};
-    QTest::newRow("empty drawing") << QList<QPointF>{} << QList<QPointF>{};
+    QTest::addColumn<bool>("hidden"); // the view out of sight, as on another tab after a plot
+    const QList<QPointF> points{{450100, 4400200}, {450300, 4400250}};
+    const QList<QPointF> ray{{450300, 4400250}, {450050, 4400180}};
+    QTest::newRow("points and a ray beyond them") << points << ray << false;
+    QTest::newRow("points and a ray beyond them, hidden") << points << ray << true;
+    QTest::newRow("points along one northing") << QList<QPointF>{{10, 5}, {90, 5}, {50, 5}} << QList<QPointF>{}
+                                               << false;
+    QTest::newRow("a single point") << QList<QPointF>{{-12.5, 7}} << QList<QPointF>{} << false;
+    QTest::newRow("empty drawing") << QList<QPointF>{} << QList<QPointF>{} << false;
+    QTest::newRow("empty drawing, hidden") << QList<QPointF>{} << QList<QPointF>{} << true;
 }
 
 void ViewTest::wholeDrawingFits()
 {
     QFETCH(QList<QPointF>, points);
     QFETCH(QList<QPointF>, line);
+    QFETCH(bool, hidden);
     Fixture f;
+    if (hidden) {
+        // Drawn once in sight, so that the index of the old drawing is there to be left behind.
+        f.addPoint(-1e6, -1e6, "OLD");
+        cadkit::CadUpdate(f.doc);
+        f.view->execute(cadkit::CmdZoomExtents);
+        cadkit::CadPurge(f.doc, cadkit::PurgeContent);
+        f.tab->hide();
+    }
     cadkit::Bounds all;
     for (const QPointF& p : points) {
         f.addPoint(p.x(), p.y(), "N");
@@ -233,6 +247,16 @@ void ViewTest::wholeDrawingFits()
              "the drawing fits");
     if (all.width() > 0 || all.height() > 0) // and fills the view but for a margin
         QVERIFY(bottomRight.x() - topLeft.x() > 0.85 * ViewWidth || bottomRight.y() - topLeft.y() > 0.85 * ViewHeight);
+    if (hidden) {
+        // Shown again, the view paints the new drawing where the command put it.
+        const cadkit::ViewTransform before = t;
+        f.tab->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.tab.get()));
+        const QImage image = f.view->grab().toImage();
+        QCOMPARE(f.view->transform().centerX, before.centerX);
+        QCOMPARE(f.view->transform().scale, before.scale);
+        QVERIFY(pixelsNear(image, f.at(points[0].x(), points[0].y()), 1, cadkit::SceneRenderer::PointColor) > 0);
+    }
 }
 
 void ViewTest::zoomWindow_data()
