@@ -3,6 +3,10 @@
 // as the conversion. Reports the median times, the median of the ratios of each round, and
 // m47conv's peak memory against the input's size.
 //
+// m47conv puts each output on stable storage before it replaces anything (fsync), which the plain
+// copies do not; so a second yardstick copies twice and then syncs both copies (`sync a b`), the
+// time the disk needs to take the same bytes for good.
+//
 //   m47conv_vs_copy PATH_TO_M47CONV [WORK_DIR] [RECORDS] [ROUNDS]
 //
 // Each round runs the yardstick and then m47conv, so a busy machine slows both alike; the first
@@ -101,13 +105,14 @@ int main(int argc, char** argv)
         {"M47 raw (YDE, NCN)", work / "big.m47", bench::writeM47},
         {"NCN list (NCN, DAT+INX)", work / "big.ncn", bench::writeNcn},
     };
-    std::printf("%-24s %8s %9s %10s %9s %6s %12s %11s %6s %8s %7s\n", "input", "lines", "input MiB", "2x copy s",
-                "m47conv s", "ratio", "2x copy cpu", "m47conv cpu", "ratio", "peak MiB", "x input");
+    std::printf("%-24s %8s %9s %10s %9s %6s %12s %11s %6s %8s %7s %15s %6s\n", "input", "lines", "input MiB",
+                "2x copy s", "m47conv s", "ratio", "2x copy cpu", "m47conv cpu", "ratio", "peak MiB", "x input",
+                "2x copy+sync s", "ratio");
     for (const Input& in : inputs) {
         if (!fs::exists(in.path) || fs::file_size(in.path) == 0)
             in.write(in.path, records);
         const double inputMiB = static_cast<double>(fs::file_size(in.path)) / (1024.0 * 1024.0);
-        std::vector<double> copies, convs, ratios, copyCpus, convCpus, cpuRatios;
+        std::vector<double> copies, convs, ratios, copyCpus, convCpus, cpuRatios, durables, durableRatios;
         long peakKiB = 0;
         for (int round = 0; round <= rounds; ++round) {
             // Fresh output folders each time, so that no run backs up or overwrites the one before.
@@ -116,6 +121,11 @@ int main(int argc, char** argv)
             const Measure second = runOnce({"cp", in.path.string(), (out / "b").string()});
             const double copy = first.seconds + second.seconds;
             const double copyCpu = first.cpuSeconds + second.cpuSeconds;
+            freshFolder(out);
+            const Measure firstDurable = runOnce({"cp", in.path.string(), (out / "a").string()});
+            const Measure secondDurable = runOnce({"cp", in.path.string(), (out / "b").string()});
+            const Measure sync = runOnce({"sync", (out / "a").string(), (out / "b").string()});
+            const double durable = firstDurable.seconds + secondDurable.seconds + sync.seconds;
             freshFolder(out);
             const Measure m = runOnce({conv, "-o", out.string(), in.path.string()});
             peakKiB = std::max(peakKiB, m.peakKiB);
@@ -127,11 +137,14 @@ int main(int argc, char** argv)
             copyCpus.push_back(copyCpu);
             convCpus.push_back(m.cpuSeconds);
             cpuRatios.push_back(m.cpuSeconds / std::max(copyCpu, 1e-3));
+            durables.push_back(durable);
+            durableRatios.push_back(m.seconds / durable);
         }
         const double peakMiB = static_cast<double>(peakKiB) / 1024.0;
-        std::printf("%-24s %8zu %9.1f %10.3f %9.3f %6.2f %12.3f %11.3f %6.2f %8.1f %7.2f\n", in.label, records,
-                    inputMiB, median(copies), median(convs), median(ratios), median(copyCpus), median(convCpus),
-                    median(cpuRatios), peakMiB, peakMiB / inputMiB);
+        std::printf("%-24s %8zu %9.1f %10.3f %9.3f %6.2f %12.3f %11.3f %6.2f %8.1f %7.2f %15.3f %6.2f\n", in.label,
+                    records, inputMiB, median(copies), median(convs), median(ratios), median(copyCpus),
+                    median(convCpus), median(cpuRatios), peakMiB, peakMiB / inputMiB, median(durables),
+                    median(durableRatios));
         std::fflush(stdout);
     }
     fs::remove_all(out);

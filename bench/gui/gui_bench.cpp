@@ -6,6 +6,7 @@
 //   gui_bench [--benchmark_...]      (QT_QPA_PLATFORM defaults to offscreen)
 
 #include "Ana.h"
+#include "FileTransaction.h"
 #include "UiSeam.h"
 #include "generate.h"
 
@@ -192,7 +193,8 @@ void BM_Drop(benchmark::State& state, const QString* path)
 }
 
 // Saves the loaded 1,000,000-line coordinate list from tab 2 with the save button, against
-// copying a file of the same size in the same iteration (the yardstick: the same bytes written).
+// copying a file of the same size in the same iteration (the yardstick: the same bytes written),
+// and against that copy put on stable storage as the save puts its file (copy, then fsync).
 void BM_SaveList(benchmark::State& state)
 {
     Fixture& f = *fixture;
@@ -200,12 +202,16 @@ void BM_SaveList(benchmark::State& state)
     f.form->Page->setCurrentIndex(2);
     const QString target = f.dir.filePath(QStringLiteral("saved.ncn"));
     const QString copy = f.dir.filePath(QStringLiteral("copy.ncn"));
+    const QString durableCopy = f.dir.filePath(QStringLiteral("durable.ncn"));
     f.ui.saveAs = QDir::toNativeSeparators(target);
+    f.ui.saved = 0; // counted again for each run of the benchmark (repetitions)
     double saveSeconds = 0;
     double copySeconds = 0;
+    double durableSeconds = 0;
     for (auto _ : state) {
         QFile::remove(target);
         QFile::remove(copy);
+        QFile::remove(durableCopy);
         QElapsedTimer clock;
         clock.start();
         f.form->Kaydet->click();
@@ -213,6 +219,11 @@ void BM_SaveList(benchmark::State& state)
         clock.restart();
         std::filesystem::copy_file(target.toStdString(), copy.toStdString());
         const qint64 copyNs = clock.nsecsElapsed();
+        clock.restart();
+        std::filesystem::copy_file(target.toStdString(), durableCopy.toStdString());
+        core::syncFile(durableCopy.toStdString());
+        const qint64 durableNs = clock.nsecsElapsed();
+        durableSeconds += static_cast<double>(durableNs) / 1e9;
         saveSeconds += static_cast<double>(saveNs) / 1e9;
         copySeconds += static_cast<double>(copyNs) / 1e9;
         state.SetIterationTime(static_cast<double>(saveNs) / 1e9);
@@ -221,10 +232,13 @@ void BM_SaveList(benchmark::State& state)
     state.counters["file_MB"] = megabytes(QFileInfo(target).size());
     state.counters["copy_s"] = copySeconds / static_cast<double>(state.iterations());
     state.counters["save_vs_copy"] = saveSeconds / copySeconds;
+    state.counters["durable_copy_s"] = durableSeconds / static_cast<double>(state.iterations());
+    state.counters["save_vs_durable_copy"] = saveSeconds / durableSeconds;
     if (f.ui.saved != static_cast<int>(state.iterations()))
         state.SkipWithError("the list was not saved");
     QFile::remove(target);
     QFile::remove(copy);
+    QFile::remove(durableCopy);
 }
 
 } // namespace
