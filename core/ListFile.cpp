@@ -5,9 +5,11 @@
 
 #ifdef __linux__
 #include <fcntl.h>
+#include <unistd.h>
 #endif
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -67,8 +69,10 @@ std::FILE* openForWriting(const fs::path& path)
 constexpr std::size_t kChunk = std::size_t{1} << 20;
 // Blocks at least this big are written as they come rather than copied into the buffer first.
 constexpr std::size_t kDirectWrite = std::size_t{64} << 10;
-// After this many bytes the disk is asked to start writing them, so that the sync before the rename
-// finds most of the file already written instead of waiting for all of it.
+// After this many bytes what is written is synced on a thread of its own while the writing goes on,
+// so that the sync before the rename finds most of the file on stable storage instead of waiting for
+// all of it (a virtual disk may only take the data for good at the sync). When the last such sync
+// is still running, the disk is only asked to start writing.
 constexpr std::size_t kStartWriting = std::size_t{8} << 20;
 
 } // namespace
@@ -96,8 +100,7 @@ ListFileWriter::ListFileWriter(fs::path target, std::size_t reservedFront)
 
 ListFileWriter::~ListFileWriter()
 {
-    if (m_file)
-        std::fclose(m_file);
+    closeFile();
     if (!m_temp.empty()) {
         std::error_code ec;
         fs::remove(m_temp, ec);
@@ -105,12 +108,51 @@ ListFileWriter::~ListFileWriter()
     }
 }
 
-void ListFileWriter::fail(int error)
+// No sync may still be running on the descriptor when it is closed (its number could be reused).
+void ListFileWriter::closeFile() noexcept
 {
+    waitEarlySync();
     if (m_file) {
         std::fclose(m_file);
         m_file = nullptr;
     }
+}
+
+// Starts syncing the file beside the writing, unless a sync is still running; false then.
+bool ListFileWriter::startEarlySync()
+{
+#ifdef __linux__
+    if (m_earlySync.valid()) {
+        if (m_earlySync.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return false;
+        waitEarlySync();
+    }
+    const int fd = fileno(m_file);
+    try {
+        m_earlySync = std::async(std::launch::async, [fd] { return ::fdatasync(fd) == 0 ? 0 : errno; });
+    } catch (const std::system_error&) {
+        return false; // no thread to be had: the sync before the rename does it all
+    }
+    return true;
+#else
+    return false;
+#endif
+}
+
+// Waits for the running sync; the first error any of them met, 0 when none did.
+int ListFileWriter::waitEarlySync() noexcept
+{
+    if (m_earlySync.valid()) {
+        const int error = m_earlySync.get();
+        if (m_earlySyncError == 0)
+            m_earlySyncError = error;
+    }
+    return m_earlySyncError;
+}
+
+void ListFileWriter::fail(int error)
+{
+    closeFile();
     if (!m_temp.empty()) {
         std::error_code ec;
         fs::remove(m_temp, ec);
@@ -136,11 +178,14 @@ void ListFileWriter::wrote(std::size_t bytes)
         return;
     m_unflushed = 0;
 #ifdef __linux__
-    // Only starts the writing and waits for nothing; its errors show at the sync in commit.
     errno = 0;
     if (std::fflush(m_file) != 0)
         fail(errno ? errno : EIO);
-    ::sync_file_range(fileno(m_file), 0, 0, SYNC_FILE_RANGE_WRITE);
+    if (m_earlySyncError != 0)
+        fail(m_earlySyncError);
+    // Only starts the writing and waits for nothing; its errors show at the sync in commit.
+    if (!startEarlySync())
+        ::sync_file_range(fileno(m_file), 0, 0, SYNC_FILE_RANGE_WRITE);
 #endif
 }
 
@@ -180,6 +225,9 @@ void ListFileWriter::finish()
     if (!m_file)
         return;
     flushBuffer();
+    // The file may be read back below, and its descriptor closed.
+    if (const int error = waitEarlySync())
+        fail(error);
     const bool fitsReserved = m_reserved > 0 && m_hasFront && m_front.size() == m_reserved;
     if (fitsReserved) {
         m_front += "\r\n";
@@ -234,12 +282,16 @@ void ListFileWriter::finish()
         errno = error; // what closing reports below is about closing
     }
 #endif
+    const int syncError = waitEarlySync();
+    errno = error;
     const bool closed = std::fclose(m_file) == 0;
     if (error == 0)
         error = errno;
     m_file = nullptr;
     if (!ok || !closed)
         fail(error ? error : EIO);
+    if (syncError != 0)
+        fail(syncError);
 }
 
 void ListFileWriter::commit()

@@ -5,6 +5,7 @@
 #include "LineSink.h"
 
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -62,6 +63,9 @@ public:
 private:
     void flushBuffer();
     void wrote(std::size_t bytes);
+    bool startEarlySync();
+    int waitEarlySync() noexcept;
+    void closeFile() noexcept;
     [[noreturn]] void fail(int error);
 
     std::filesystem::path m_target;
@@ -73,6 +77,10 @@ private:
     std::size_t m_reserved = 0;
     std::size_t m_lines = 0;
     std::size_t m_unflushed = 0; // bytes written since the disk was last asked to start writing
+    // A sync of what is written so far, running beside the writing; its error, which the system
+    // reports only once, is kept for finish().
+    std::future<int> m_earlySync;
+    int m_earlySyncError = 0;
 };
 
 // A whole list written to its temporary file at once, put in place by commit().
