@@ -2,7 +2,9 @@
 #include "Hesap.h"
 #include "Readers.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace core {
 
@@ -10,6 +12,13 @@ namespace {
 
 constexpr std::string_view kZeroCoordinates = " 0.000 0.000 0.000 0";
 constexpr Real kPi = 3.141592653589793238462643383279502884L;
+
+// The search skips ahead by the pattern's length where a plain find stops at every space.
+bool containsZeroCoordinates(std::string_view line)
+{
+    static const std::boyer_moore_horspool_searcher searcher(kZeroCoordinates.begin(), kZeroCoordinates.end());
+    return std::search(line.begin(), line.end(), searcher) != line.end();
+}
 
 } // namespace
 
@@ -107,7 +116,7 @@ void ObservationReader::observation(std::string_view line)
 
     m_line.clear();
     appendCoordLine(m_line, name, m_y, m_x, m_z, code, m_coordOrder, true);
-    if (m_line.find(kZeroCoordinates) == std::string::npos)
+    if (!containsZeroCoordinates(m_line))
         addCoordLine(false);
 }
 
