@@ -199,8 +199,8 @@ void ViewTest::wholeDrawingFits_data()
     const QList<QPointF> ray{{450300, 4400250}, {450050, 4400180}};
     QTest::newRow("points and a ray beyond them") << points << ray << false;
     QTest::newRow("points and a ray beyond them, hidden") << points << ray << true;
-    QTest::newRow("points along one northing") << QList<QPointF>{{10, 5}, {90, 5}, {50, 5}} << QList<QPointF>{}
-                                               << false;
+    QTest::newRow("points along one northing")
+        << QList<QPointF>{{10, 5}, {90, 5}, {50, 5}} << QList<QPointF>{} << false;
     QTest::newRow("a single point") << QList<QPointF>{{-12.5, 7}} << QList<QPointF>{} << false;
     QTest::newRow("empty drawing") << QList<QPointF>{} << QList<QPointF>{} << false;
     QTest::newRow("empty drawing, hidden") << QList<QPointF>{} << QList<QPointF>{} << true;
