@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../core/CliRun.h"
 #include "../core/TestUtil.h"
 #include "ZipRead.h"
 
@@ -22,19 +23,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Cli
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Cli runCli(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using testutil::Cli;
+using testutil::runCli;
 
 const std::string kRaw = "A,ST1,100,200,10,1.5\r\n"
                          "C,P1,6480,583200,0,10,0,1.5\r\n"

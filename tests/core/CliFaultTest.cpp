@@ -15,12 +15,12 @@
 #include <sstream>
 #include <thread>
 
+#include "CliRun.h"
+#include "ImmutableFlag.h"
 #include "TestUtil.h"
 
 #ifdef __linux__
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -49,28 +49,13 @@ Snapshot snapshotOf(const fs::path& folder)
     return out;
 }
 
-bool setImmutable(const fs::path& path, bool on)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-}
-
 // Files and folders that refuse every change while the object lives.
 class Immutable
 {
 public:
     void add(const fs::path& path)
     {
-        if (setImmutable(path, true))
+        if (testutil::setImmutableFlag(path, true))
             m_paths.push_back(path);
         else
             m_failed = true;
@@ -79,7 +64,7 @@ public:
     ~Immutable()
     {
         for (const fs::path& p : m_paths)
-            setImmutable(p, false);
+            testutil::setImmutableFlag(p, false);
     }
 
 private:
@@ -131,19 +116,8 @@ private:
     void (*m_oldHandler)(int) = SIG_ERR;
 };
 
-struct Cli
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Cli runCli(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using testutil::Cli;
+using testutil::runCli;
 
 std::string ncnLines(int count)
 {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "CliRun.h"
 #include "TestUtil.h"
 
 namespace {
@@ -16,19 +17,8 @@ namespace {
 namespace fs = std::filesystem;
 using testutil::Lines;
 
-struct Cli
-{
-    int status;
-    std::string out;
-    std::string err;
-};
-
-Cli runCli(const std::vector<std::string>& args)
-{
-    std::ostringstream out, err;
-    const int status = cli::run(args, out, err);
-    return {status, out.str(), err.str()};
-}
+using testutil::Cli;
+using testutil::runCli;
 
 class CliTest : public testing::Test
 {

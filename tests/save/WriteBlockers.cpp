@@ -7,12 +7,7 @@
 #include <sys/resource.h>
 #endif
 
-#ifdef __linux__
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-#endif
+#include "../core/ImmutableFlag.h"
 
 ReadOnlyFolder::ReadOnlyFolder(const QString& path)
     : m_path(path)
@@ -48,23 +43,7 @@ namespace {
 
 bool setImmutableFlag(const QString& path, bool on)
 {
-#ifdef __linux__
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool done = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return done;
-#else
-    (void)path;
-    (void)on;
-    return false;
-#endif
+    return testutil::setImmutableFlag(QFile::encodeName(path).toStdString(), on);
 }
 
 } // namespace
