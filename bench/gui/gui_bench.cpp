@@ -26,6 +26,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -172,24 +173,41 @@ void report(benchmark::State& state, const QString& path)
         state.SkipWithError("a message box was shown");
 }
 
+// The slowest open of the run: the first one in a fresh process, whose memory is new to it, is what
+// a user who starts the program with a file waits for.
+void reportSlowest(benchmark::State& state, double slowestSeconds)
+{
+    state.counters["slowest_ms"] = slowestSeconds * 1e3;
+}
+
 void BM_OpenFile(benchmark::State& state, const QString* path)
 {
+    double slowest = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         const int before = fixture->painted.paints;
         fixture->form->OpenFile(*path);
         fixture->waitForListPainted(before);
+        slowest = std::max(slowest, static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
     report(state, *path);
+    reportSlowest(state, slowest);
 }
 
 void BM_Drop(benchmark::State& state, const QString* path)
 {
+    double slowest = 0;
     for (auto _ : state) {
+        QElapsedTimer clock;
+        clock.start();
         const int before = fixture->painted.paints;
         fixture->drop(*path);
         fixture->waitForListPainted(before);
+        slowest = std::max(slowest, static_cast<double>(clock.nsecsElapsed()) / 1e9);
     }
     report(state, *path);
+    reportSlowest(state, slowest);
 }
 
 // Saves the loaded 1,000,000-line coordinate list from tab 2 with the save button, against
