@@ -15,7 +15,7 @@ class LineReader
 {
 public:
     // Opens the file as loadFileLines does; throws FormatError "Cannot open file ...".
-    explicit LineReader(const std::filesystem::path& path, std::size_t blockSize = std::size_t{4} << 20);
+    LineReader(const std::filesystem::path& path, std::size_t blockSize);
     ~LineReader();
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;

@@ -225,9 +225,6 @@ void ListFileWriter::finish()
     if (!m_file)
         return;
     flushBuffer();
-    // The file may be read back below, and its descriptor closed.
-    if (const int error = waitEarlySync())
-        fail(error);
     const bool fitsReserved = m_reserved > 0 && m_hasFront && m_front.size() == m_reserved;
     if (fitsReserved) {
         m_front += "\r\n";
@@ -235,7 +232,10 @@ void ListFileWriter::finish()
             || std::fwrite(m_front.data(), 1, m_front.size(), m_file) != m_front.size())
             fail(errno ? errno : EIO);
     } else if (m_hasFront || m_reserved > 0) {
-        // Copy the body behind the front line into a second temporary file.
+        // Copy the body behind the front line into a second temporary file; its descriptor is
+        // closed below, so no sync may still run on it.
+        if (const int error = waitEarlySync())
+            fail(error);
         const fs::path body = m_temp;
         std::FILE* bodyFile = m_file;
         m_temp = temporaryNameFor(m_target);

@@ -119,9 +119,9 @@ TEST(LineReader, BlocksGiveTheLinesOfTheWholeText)
 
 TEST(LineReader, MissingFileFailsLikeLoading)
 {
-    EXPECT_THROW(core::LineReader("/nonexistent/m47/x.ncn"), core::FormatError);
+    EXPECT_THROW(core::LineReader("/nonexistent/m47/x.ncn", 64), core::FormatError);
     testutil::TempDir dir;
-    EXPECT_THROW(core::LineReader(dir.path()), core::FormatError);
+    EXPECT_THROW(core::LineReader(dir.path(), 64), core::FormatError);
 }
 
 } // namespace
