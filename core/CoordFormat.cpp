@@ -1,6 +1,7 @@
 #include "CoordFormat.h"
 
 #include "Hesap.h"
+#include "LineSink.h"
 
 #include <array>
 
@@ -14,50 +15,64 @@ std::string_view coordWord(int layout) noexcept
 
 namespace {
 
-void appendPiece(std::string& out, std::string_view piece)
+char* putPiece(char* out, std::string_view piece)
 {
-    out += piece;
-    out += ' ';
+    out = putText(out, piece);
+    *out++ = ' ';
+    return out;
 }
 
-void appendCode(std::string& out, std::string_view code, bool quote)
+char* putCode(char* out, std::string_view code, bool quote)
 {
     if (quote)
-        out += '"';
-    out += code;
+        *out++ = '"';
+    out = putText(out, code);
     if (quote)
-        out += '"';
+        *out++ = '"';
+    return out;
 }
 
 } // namespace
 
-void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,
-                     std::string_view z, std::string_view code, int layout, bool quoteCode)
+std::size_t coordLineRoom(std::string_view name, std::string_view y, std::string_view x, std::string_view z,
+                          std::string_view code) noexcept
+{
+    return name.size() + y.size() + x.size() + z.size() + code.size() + 8;
+}
+
+char* writeCoordLine(char* out, std::string_view name, std::string_view y, std::string_view x, std::string_view z,
+                     std::string_view code, int layout, bool quoteCode)
 {
     switch (layout) {
     case XYZ:
-        appendPiece(out, name);
-        appendPiece(out, x);
-        appendPiece(out, y);
-        appendPiece(out, z);
-        appendCode(out, code, quoteCode);
-        break;
+        out = putPiece(out, name);
+        out = putPiece(out, x);
+        out = putPiece(out, y);
+        out = putPiece(out, z);
+        return putCode(out, code, quoteCode);
     case NKT:
-        appendPiece(out, y);
-        appendPiece(out, x);
-        appendPiece(out, z);
-        appendPiece(out, name);
-        appendCode(out, code, quoteCode);
-        break;
+        out = putPiece(out, y);
+        out = putPiece(out, x);
+        out = putPiece(out, z);
+        out = putPiece(out, name);
+        return putCode(out, code, quoteCode);
     default:
-        appendPiece(out, name);
-        appendPiece(out, y);
-        appendPiece(out, x);
-        appendPiece(out, z);
-        out += "0 ";
-        appendCode(out, code, true);
-        break;
+        out = putPiece(out, name);
+        out = putPiece(out, y);
+        out = putPiece(out, x);
+        out = putPiece(out, z);
+        out = putPiece(out, "0");
+        return putCode(out, code, true);
     }
+}
+
+void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,
+                     std::string_view z, std::string_view code, int layout, bool quoteCode)
+{
+    const std::size_t start = out.size();
+    out.resize(start + coordLineRoom(name, y, x, z, code));
+    const char* const end = writeCoordLine(out.data() + start, name, y, x, z, code, layout, quoteCode);
+    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 std::string formatCoordLine(const Point& point, int layout, bool quoteCode)

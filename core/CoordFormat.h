@@ -27,6 +27,12 @@ struct Point
 void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,
                      std::string_view z, std::string_view code, int layout, bool quoteCode);
 
+// The same line written at `out`, which has room for coordLineRoom() bytes; gives its end.
+char* writeCoordLine(char* out, std::string_view name, std::string_view y, std::string_view x, std::string_view z,
+                     std::string_view code, int layout, bool quoteCode);
+std::size_t coordLineRoom(std::string_view name, std::string_view y, std::string_view x, std::string_view z,
+                          std::string_view code) noexcept;
+
 std::string formatCoordLine(const Point& point, int layout, bool quoteCode);
 
 // The first line of an NKT list: one space and the number of point lines.

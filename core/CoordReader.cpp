@@ -12,12 +12,8 @@
 namespace core {
 namespace {
 
-constexpr std::string_view kPlaceholder = "YOK ";
-
-bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
+// What stands in a coordinate line for a value or name the GSI line does not give.
+constexpr std::string_view kMissing = "YOK";
 
 // A GSI value is in the unit its word names in its 6th character: 0 and 1 mm (or 1/1000 ft),
 // 6 and 7 a tenth of that, 8 a hundredth. Any other digit is taken as mm.
@@ -99,12 +95,6 @@ std::string_view stripLeadingZeros(std::string_view number)
     return first == std::string_view::npos ? std::string_view("0") : number.substr(first);
 }
 
-// The working fields keep the form "text ", as pieces of a line; the builders add the space.
-std::string_view trimmed(const std::string& piece)
-{
-    return std::string_view(piece).substr(0, piece.size() - (piece.empty() ? 0 : 1));
-}
-
 } // namespace
 
 CoordinateReader::CoordinateReader(std::string_view sourceType, int coordOrder, LineSink& coords, LineSink& dat,
@@ -124,10 +114,6 @@ void CoordinateReader::read(std::string_view raw)
         m_skipNext = false; // an NKT file's count line
         return;
     }
-    m_name.clear();
-    m_y.clear();
-    m_x.clear();
-    m_z.clear();
     m_code = "------";
     if (m_gsi) {
         readGsiLine(raw);
@@ -136,18 +122,22 @@ void CoordinateReader::read(std::string_view raw)
         std::replace_copy(raw.begin(), raw.end(), m_work.begin(), '"', ' ');
         readListLine();
     }
-
-    m_line.clear();
-    appendCoordLine(m_line, m_name, trimmed(m_y), trimmed(m_x), trimmed(m_z), m_code, m_coordOrder, false);
-    if (contains(m_line, "YOK"))
-        return;
-    m_coords.push_back(m_line);
-    m_line.clear();
-    appendJobRecord(m_line, m_name, trimmed(m_x), trimmed(m_y), trimmed(m_z));
-    m_dat.push_back(m_line);
-    m_line.clear();
-    appendIndexLine(m_line, m_name);
-    m_inx.push_back(m_line);
+    const std::string_view y = m_y.text();
+    const std::string_view x = m_x.text();
+    const std::string_view z = m_z.text();
+    // A point whose coordinate line would hold "YOK" is left out. Spaces and quotes join the pieces
+    // of that line, so the text can only stand inside one of them.
+    for (const std::string_view piece : {m_name, y, x, z, m_code})
+        if (holds(piece, kMissing))
+            return;
+    // Each line is written where its list keeps it.
+    char* const coords = m_coords.beginLine(coordLineRoom(m_name, y, x, z, m_code));
+    m_coords.addLine(
+        static_cast<std::size_t>(writeCoordLine(coords, m_name, y, x, z, m_code, m_coordOrder, false) - coords));
+    char* const record = m_dat.beginLine(jobRecordRoom(m_name, x, y, z));
+    m_dat.addLine(static_cast<std::size_t>(writeJobRecord(record, m_name, x, y, z) - record));
+    char* const index = m_inx.beginLine(indexLineRoom(m_name));
+    m_inx.addLine(static_cast<std::size_t>(writeIndexLine(index, m_name) - index));
 }
 
 void CoordinateReader::finish(std::string_view jobPath8, const JobTime& now)
@@ -161,64 +151,53 @@ void CoordinateReader::finish(std::string_view jobPath8, const JobTime& now)
     m_inx.push_back(EndMarker);
 }
 
-void CoordinateReader::setNumber(std::string& piece, std::string_view field, int divPow10)
-{
-    appendFieldText(piece, field, 3, divPow10);
-    piece += ' ';
-}
-
 void CoordinateReader::readListLine()
 {
     FieldCutter f(m_work);
-    std::string_view code;
     switch (m_coordOrder) {
     case XYZ:
-        m_name.assign(f.next());
-        setNumber(m_x, f.next());
-        setNumber(m_y, f.next());
-        setNumber(m_z, f.next());
-        code = f.next();
+        m_name = f.next();
+        m_x.setField(f.next(), 3);
+        m_y.setField(f.next(), 3);
+        m_z.setField(f.next(), 3);
+        m_code = f.next();
         break;
     case NKT:
-        setNumber(m_y, f.next());
-        setNumber(m_x, f.next());
-        setNumber(m_z, f.next());
-        m_name.assign(f.next());
-        code = f.next();
+        m_y.setField(f.next(), 3);
+        m_x.setField(f.next(), 3);
+        m_z.setField(f.next(), 3);
+        m_name = f.next();
+        m_code = f.next();
         break;
     default:
-        m_name.assign(f.next());
-        setNumber(m_y, f.next());
-        setNumber(m_x, f.next());
-        setNumber(m_z, f.next());
+        m_name = f.next();
+        m_y.setField(f.next(), 3);
+        m_x.setField(f.next(), 3);
+        m_z.setField(f.next(), 3);
         f.next();
-        code = f.next();
+        m_code = f.next();
         break;
     }
-    m_code.assign(code == "0" ? std::string_view("------") : code);
+    if (m_code == "0")
+        m_code = "------";
 }
 
 void CoordinateReader::readGsiLine(std::string_view raw)
 {
-    m_name = "YOK";
-    m_y.assign(kPlaceholder);
-    m_x.assign(kPlaceholder);
-    m_z.assign(kPlaceholder);
+    m_name = kMissing;
     // Every sign starts a field of its own: "81..00+0000123" -> "81..00", "0000123".
-    const GsiFields fields = readGsiFields(splitAtSigns(raw, m_gsiLine));
+    readGsiFields(splitAtSigns(raw, m_gsiLine), m_fields);
+    const GsiFields& fields = m_fields;
     if (fields.hasName)
-        m_name.assign(stripLeadingZeros(fields.name));
-    std::string* const pieces[] = {&m_y, &m_x, &m_z};
-    for (int k = 0; k < fields.found; ++k) {
+        m_name = stripLeadingZeros(fields.name);
+    NumberPiece* const pieces[] = {&m_y, &m_x, &m_z};
+    for (int k = 0; k < 3; ++k) {
         const auto i = static_cast<std::size_t>(k);
-        setGsiValue(*pieces[i], fields.word[i], fields.value[i]);
+        if (k < fields.found)
+            pieces[i]->setField(fields.value[i], 3, unitPower(fields.word[i]));
+        else
+            pieces[i]->assign(kMissing);
     }
-}
-
-void CoordinateReader::setGsiValue(std::string& piece, std::string_view word, std::string_view value)
-{
-    piece.clear();
-    setNumber(piece, value, unitPower(word));
 }
 
 void readCoordinateLines(Workspace& ws, std::string_view jobPath8, const JobTime& now)

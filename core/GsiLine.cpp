@@ -7,11 +7,6 @@
 namespace core {
 namespace {
 
-bool contains(std::string_view text, std::string_view part)
-{
-    return text.find(part) != std::string_view::npos;
-}
-
 // Only a word index counts, not a value that happens to hold the text: the field starts with "81.."
 // or "84..", after a leading "*" if any.
 bool isFirstCoordinateWord(std::string_view field)
@@ -47,10 +42,18 @@ bool restHoldsFirstWord(std::string_view line, std::string_view rest, std::size_
 GsiFields readGsiFields(std::string_view line) noexcept
 {
     GsiFields out;
+    readGsiFields(line, out);
+    return out;
+}
+
+void readGsiFields(std::string_view line, GsiFields& out) noexcept
+{
+    out.hasName = false;
+    out.found = 0;
     FieldCutter f(line);
     const std::string_view first = f.next();
     // GSI-16 lines start with "*11", GSI-8 lines with "11".
-    if (contains(first, "*11") || first.starts_with("11")) {
+    if (holds(first, "*11") || first.starts_with("11")) {
         out.hasName = true;
         out.name = f.next();
     }
@@ -62,7 +65,7 @@ GsiFields readGsiFields(std::string_view line) noexcept
         const std::size_t last = lastFirstCoordinateWord(line);
         do {
             if (!restHoldsFirstWord(line, f.rest(), last))
-                return out;
+                return;
             word = f.next();
         } while (!isFirstCoordinateWord(word));
     }
@@ -71,13 +74,12 @@ GsiFields readGsiFields(std::string_view line) noexcept
     for (std::size_t k = 0; k < kWords.size(); ++k) {
         if (k > 0)
             word = f.next();
-        if (!contains(word, kWords[k][0]) && !contains(word, kWords[k][1]))
-            return out;
+        if (!holds(word, kWords[k][0]) && !holds(word, kWords[k][1]))
+            return;
         out.word[k] = word;
         out.value[k] = f.next();
         out.found = static_cast<int>(k) + 1;
     }
-    return out;
 }
 
 } // namespace core

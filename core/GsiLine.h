@@ -24,5 +24,8 @@ struct GsiFields
 // and finding it costs time linear in the line's length. The two words after it count when they
 // contain "82.." or "85..", then "83.." or "86..".
 GsiFields readGsiFields(std::string_view line) noexcept;
+// The same into `out`, whose entries past `found` are left as they were (a reader keeps one
+// GsiFields for all its lines rather than clearing a new one for each).
+void readGsiFields(std::string_view line, GsiFields& out) noexcept;
 
 } // namespace core

@@ -28,39 +28,6 @@ std::string NextField(std::string& line)
     return field;
 }
 
-namespace {
-
-// isSeparator for every byte, looked up rather than compared five times.
-constexpr std::array<bool, 256> kSeparators = [] {
-    std::array<bool, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = isSeparator(static_cast<char>(c));
-    return table;
-}();
-
-} // namespace
-
-std::string_view FieldCutter::next() noexcept
-{
-    const char* p = m_rest.data();
-    const char* const end = p + m_rest.size();
-    const auto separator = [](char c) { return kSeparators[static_cast<unsigned char>(c)]; };
-    while (p != end && separator(*p))
-        ++p;
-    if (p == end) {
-        m_rest = {};
-        return "0";
-    }
-    const char* const start = p;
-    while (p != end && !separator(*p))
-        ++p;
-    const std::string_view field(start, static_cast<std::size_t>(p - start));
-    if (p != end)
-        ++p; // the separator behind the field
-    m_rest = std::string_view(p, static_cast<std::size_t>(end - p));
-    return field;
-}
-
 void FieldCutter::skip(int count) noexcept
 {
     for (int k = 0; k < count; ++k)

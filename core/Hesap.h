@@ -1,5 +1,9 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,7 +32,25 @@ public:
     {
     }
 
-    std::string_view next() noexcept;
+    std::string_view next() noexcept
+    {
+        const char* p = m_rest.data();
+        const char* const end = p + m_rest.size();
+        while (p != end && separatorByte(*p))
+            ++p;
+        if (p == end) {
+            m_rest = {};
+            return "0";
+        }
+        const char* const start = p;
+        while (p != end && !separatorByte(*p))
+            ++p;
+        const std::string_view field(start, static_cast<std::size_t>(p - start));
+        if (p != end)
+            ++p; // the separator behind the field
+        m_rest = std::string_view(p, static_cast<std::size_t>(end - p));
+        return field;
+    }
 
     // Drops `count` fields.
     void skip(int count) noexcept;
@@ -37,8 +59,68 @@ public:
     std::string_view rest() const noexcept { return m_rest; }
 
 private:
+    // isSeparator for every byte, looked up rather than compared five times.
+    static constexpr std::array<bool, 256> kSeparators = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 256; ++c)
+            table[static_cast<std::size_t>(c)] = isSeparator(static_cast<char>(c));
+        return table;
+    }();
+    static bool separatorByte(char c) noexcept { return kSeparators[static_cast<unsigned char>(c)]; }
+
     std::string_view m_rest;
 };
+
+// Copies `text` to `out` and gives the end of the copy: for putting lines together in place. The
+// pieces of a line are mostly short; those are copied in two overlapping words instead of a call.
+inline char* putText(char* out, std::string_view text) noexcept
+{
+    const char* const in = text.data();
+    const std::size_t n = text.size();
+    if (n >= 8 && n <= 16) {
+        std::uint64_t head = 0;
+        std::uint64_t tail = 0;
+        std::memcpy(&head, in, 8);
+        std::memcpy(&tail, in + n - 8, 8);
+        std::memcpy(out, &head, 8);
+        std::memcpy(out + n - 8, &tail, 8);
+    } else if (n >= 4 && n < 8) {
+        std::uint32_t head = 0;
+        std::uint32_t tail = 0;
+        std::memcpy(&head, in, 4);
+        std::memcpy(&tail, in + n - 4, 4);
+        std::memcpy(out, &head, 4);
+        std::memcpy(out + n - 4, &tail, 4);
+    } else if (n > 0 && n < 4) {
+        out[0] = in[0];
+        out[n / 2] = in[n / 2];
+        out[n - 1] = in[n - 1];
+    } else if (n > 16) {
+        std::memcpy(out, in, n);
+    }
+    return out + n;
+}
+
+// Whether `text` holds `part`, by a plain loop: for the short fields and lines of a list, where the
+// library search costs more in its calls than in its comparisons.
+constexpr bool holds(std::string_view text, std::string_view part) noexcept
+{
+    if (part.empty())
+        return true;
+    if (part.size() > text.size())
+        return false;
+    const std::size_t last = text.size() - part.size();
+    for (std::size_t i = 0; i <= last; ++i) {
+        if (text[i] != part[0])
+            continue;
+        std::size_t k = 1;
+        while (k < part.size() && text[i + k] == part[k])
+            ++k;
+        if (k == part.size())
+            return true;
+    }
+    return false;
+}
 
 // The text followed by spaces up to `width` characters; a longer text is never cut.
 std::string PadRight(std::string_view text, std::size_t width);

@@ -1,6 +1,7 @@
 #include "JobFormat.h"
 
 #include "Hesap.h"
+#include "LineSink.h"
 
 #include <algorithm>
 
@@ -28,21 +29,51 @@ JobTime currentJobTime()
     return jobTimeFromEpoch(std::time(nullptr), false);
 }
 
+namespace {
+
+// The bytes from `start` to `end` followed by spaces up to `width`; gives the new end.
+char* padTo(char* start, char* end, std::size_t width)
+{
+    const auto length = static_cast<std::size_t>(end - start);
+    return length < width ? std::fill_n(end, width - length, ' ') : end;
+}
+
+// Writes what `write(char*)` writes in the room of `room` bytes behind `out`'s end.
+template <class Write>
+void appendWritten(std::string& out, std::size_t room, Write write)
+{
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    const char* const end = write(out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
+} // namespace
+
+std::size_t jobRecordRoom(std::string_view name, std::string_view x, std::string_view y, std::string_view z) noexcept
+{
+    return std::max(JobLineWidth, name.size() + x.size() + y.size() + z.size() + 16);
+}
+
+char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::string_view y, std::string_view z)
+{
+    char* const start = out;
+    *out++ = 'C';
+    *out++ = ',';
+    out = putText(out, name);
+    for (std::string_view value : {x, y, z}) {
+        *out++ = ',';
+        out = putText(out, value);
+        *out++ = '0';
+    }
+    out = putText(out, ",------,");
+    return padTo(start, out, JobLineWidth);
+}
+
 void appendJobRecord(std::string& out, std::string_view name, std::string_view x, std::string_view y,
                      std::string_view z)
 {
-    const std::size_t start = out.size();
-    out += "C,";
-    out += name;
-    for (std::string_view value : {x, y, z}) {
-        out += ',';
-        out += value;
-        out += '0';
-    }
-    out += ",------,";
-    const std::size_t length = out.size() - start;
-    if (length < JobLineWidth)
-        out.append(JobLineWidth - length, ' ');
+    appendWritten(out, jobRecordRoom(name, x, y, z), [&](char* at) { return writeJobRecord(at, name, x, y, z); });
 }
 
 std::string jobRecord(std::string_view name, std::string_view x, std::string_view y, std::string_view z)
@@ -52,14 +83,23 @@ std::string jobRecord(std::string_view name, std::string_view x, std::string_vie
     return out;
 }
 
+std::size_t indexLineRoom(std::string_view name) noexcept
+{
+    return std::max(IndexLineWidth, name.size() + 2);
+}
+
+char* writeIndexLine(char* out, std::string_view name)
+{
+    char* const start = out;
+    *out++ = 'C';
+    *out++ = ' ';
+    out = putText(out, name);
+    return padTo(start, out, IndexLineWidth);
+}
+
 void appendIndexLine(std::string& out, std::string_view name)
 {
-    const std::size_t start = out.size();
-    out += "C ";
-    out += name;
-    const std::size_t length = out.size() - start;
-    if (length < IndexLineWidth)
-        out.append(IndexLineWidth - length, ' ');
+    appendWritten(out, indexLineRoom(name), [&](char* at) { return writeIndexLine(at, name); });
 }
 
 std::string indexLine(std::string_view name)

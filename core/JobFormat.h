@@ -38,6 +38,13 @@ std::string jobRecord(std::string_view name, std::string_view x, std::string_vie
 void appendIndexLine(std::string& out, std::string_view name);
 std::string indexLine(std::string_view name);
 
+// The same lines written at `out`, which has room for the bytes the Room function gives; each gives
+// the line's end.
+std::size_t jobRecordRoom(std::string_view name, std::string_view x, std::string_view y, std::string_view z) noexcept;
+char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::string_view y, std::string_view z);
+std::size_t indexLineRoom(std::string_view name) noexcept;
+char* writeIndexLine(char* out, std::string_view name);
+
 // " NAME,------,------,------,N,N,yy,m,d,h,m,s," (+ "0,0," in the DAT form) padded to 126.
 std::string jobHeader(std::string_view jobName, long long records, const JobTime& time, HeaderForm form);
 

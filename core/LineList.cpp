@@ -34,9 +34,34 @@ LineList LineList::fromText(std::string text)
 
 std::size_t LineList::append(std::string_view bytes)
 {
+    dropOpenLine();
     const std::size_t offset = m_text.size();
     m_text.append(bytes);
     return offset;
+}
+
+void LineList::dropOpenLine() noexcept
+{
+    if (m_open != kNoOpenLine) {
+        m_text.resize(m_open);
+        m_open = kNoOpenLine;
+    }
+}
+
+char* LineList::beginLine(std::size_t capacity)
+{
+    dropOpenLine();
+    const std::size_t offset = m_text.size();
+    m_text.resize(offset + capacity);
+    m_open = offset;
+    return m_text.data() + offset;
+}
+
+void LineList::addLine(std::size_t length)
+{
+    m_text.resize(m_open + length);
+    m_spans.push_back({m_open, length});
+    m_open = kNoOpenLine;
 }
 
 void LineList::push_back(std::string_view line)
@@ -77,6 +102,7 @@ void LineList::replace(std::size_t i, std::string_view line)
 
 void LineList::clear() noexcept
 {
+    m_open = kNoOpenLine;
     m_text.clear();
     m_text.shrink_to_fit();
     m_spans.clear();

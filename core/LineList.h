@@ -61,6 +61,10 @@ public:
     std::string_view back() const noexcept { return (*this)[size() - 1]; }
 
     void push_back(std::string_view line);
+    // Room at the end for a line of at most `capacity` bytes, written in place; addLine(length) adds
+    // its first `length` bytes as a line. Any other change drops a line begun and not added.
+    char* beginLine(std::size_t capacity);
+    void addLine(std::size_t length);
     // Adds the lines of `other` at the end, in their order.
     void append(const LineList& other);
     void insert(std::size_t i, std::string_view line);
@@ -70,6 +74,7 @@ public:
     // Empties the list but keeps its memory for the lines to come.
     void clearKeepingMemory() noexcept
     {
+        m_open = kNoOpenLine;
         m_text.clear();
         m_spans.clear();
     }
@@ -87,9 +92,12 @@ private:
         std::size_t length;
     };
     std::size_t append(std::string_view bytes);
+    void dropOpenLine() noexcept;
 
+    static constexpr std::size_t kNoOpenLine = static_cast<std::size_t>(-1);
     std::string m_text;
     std::vector<Span> m_spans;
+    std::size_t m_open = kNoOpenLine; // where a line begun and not yet added starts
 };
 
 // Told how many of a file's bytes have been read (total: the file's size, 0 when unknown).

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "Hesap.h"
 #include "LineList.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,6 +25,20 @@ public:
     virtual void pushText(std::string_view crlfText, std::size_t lines);
     // A hint of what is coming.
     virtual void reserve(std::size_t lines, std::size_t bytes) { (void)lines, (void)bytes; }
+
+    // Room at the end for one line of at most `capacity` bytes, written in place; addLine(length)
+    // then adds its first `length` bytes as a line. A line begun and not added is dropped by the next
+    // beginLine, and no other call may come between the two.
+    virtual char* beginLine(std::size_t capacity)
+    {
+        if (m_room.size() < capacity)
+            m_room.resize(capacity);
+        return m_room.data();
+    }
+    virtual void addLine(std::size_t length) { push_back(std::string_view(m_room.data(), length)); }
+
+private:
+    std::string m_room;
 };
 
 inline void LineSink::pushText(std::string_view crlfText, std::size_t lines)
@@ -32,34 +50,65 @@ inline void LineSink::pushText(std::string_view crlfText, std::size_t lines)
     }
 }
 
-// The lines as the bytes of a list file, for a writer that takes whole blocks.
+// The lines as the bytes of a list file, for a writer that takes whole blocks. Its memory is kept
+// across clear() and is not cleared before lines are written into it.
 class TextSink final : public LineSink
 {
 public:
     void push_back(std::string_view line) override
     {
-        m_text += line;
-        m_text += "\r\n";
-        ++m_lines;
+        char* const out = beginLine(line.size());
+        putText(out, line);
+        addLine(line.size());
     }
     void insertFront(std::string_view line) override
     {
-        m_text.insert(0, "\r\n");
-        m_text.insert(0, line);
+        makeRoom(line.size() + 2);
+        std::memmove(m_text.get() + line.size() + 2, m_text.get(), m_used);
+        putText(putText(m_text.get(), line), "\r\n");
+        m_used += line.size() + 2;
         ++m_lines;
     }
     std::size_t size() const override { return m_lines; }
-    void reserve(std::size_t lines, std::size_t bytes) override { m_text.reserve(bytes + 2 * lines); }
+    void reserve(std::size_t lines, std::size_t bytes) override { makeRoom(bytes + 2 * lines); }
+    char* beginLine(std::size_t capacity) override
+    {
+        makeRoom(capacity + 2);
+        return m_text.get() + m_used;
+    }
+    void addLine(std::size_t length) override
+    {
+        char* const end = m_text.get() + m_used + length;
+        end[0] = '\r';
+        end[1] = '\n';
+        m_used += length + 2;
+        ++m_lines;
+    }
 
-    std::string_view text() const noexcept { return m_text; }
+    std::string_view text() const noexcept { return {m_text.get(), m_used}; }
     void clear() noexcept
     {
-        m_text.clear();
+        m_used = 0;
         m_lines = 0;
     }
 
 private:
-    std::string m_text;
+    // Room for `bytes` more behind the lines.
+    void makeRoom(std::size_t bytes)
+    {
+        if (m_capacity - m_used >= bytes)
+            return;
+        const std::size_t capacity = std::max(m_used + bytes, 2 * m_capacity);
+        std::unique_ptr<char[]> text(new char[capacity]);
+        if (m_used > 0)
+            std::memcpy(text.get(), m_text.get(), m_used);
+        m_text = std::move(text);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_text;
+    std::size_t m_capacity = 0;
+    std::size_t m_used = 0;
     std::size_t m_lines = 0;
 };
 
@@ -74,6 +123,8 @@ public:
     void insertFront(std::string_view line) override { m_list.insert(0, line); }
     std::size_t size() const override { return m_list.size(); }
     void reserve(std::size_t lines, std::size_t bytes) override { m_list.reserve(lines, bytes); }
+    char* beginLine(std::size_t capacity) override { return m_list.beginLine(capacity); }
+    void addLine(std::size_t length) override { m_list.addLine(length); }
 
 private:
     LineList& m_list;

@@ -2,6 +2,7 @@
 
 #include "Codepage.h"
 #include "Errors.h"
+#include "Hesap.h"
 
 #include <algorithm>
 #include <array>
@@ -35,6 +36,13 @@ void appendZero(std::string& out, int decimals)
 {
     out += "0.";
     out.append(static_cast<std::size_t>(decimals), '0');
+}
+
+char* writeZero(char* out, int decimals)
+{
+    *out++ = '0';
+    *out++ = '.';
+    return std::fill_n(out, decimals, '0');
 }
 
 // A value of more digits than the buffer holds, all of them in front of the point (exp10 >= 0): its
@@ -385,9 +393,30 @@ bool readPlainReal(std::string_view field, Real& out)
     return parsePlainDecimal(field, kMaxDigits, dec, digits) && exactExtended(dec, out);
 }
 
-// Appends the number text of +-(mantissa / 10^scale) rounded half away from zero at `decimals`:
-// the text appendRounded gives for the same decimal, by integer arithmetic.
-void appendScaled(std::string& out, bool negative, std::uint64_t mantissa, int scale, int decimals)
+// Writes +-(the integer of the digits [begin, end), no leading zero) / 10^decimals with its point.
+char* writePointed(char* out, bool negative, const char* begin, const char* end, int decimals)
+{
+    const auto length = static_cast<int>(end - begin);
+    const auto text
+        = [](const char* from, const char* to) { return std::string_view(from, static_cast<std::size_t>(to - from)); };
+    if (negative)
+        *out++ = '-';
+    if (length > decimals) {
+        out = putText(out, text(begin, end - decimals));
+        *out++ = '.';
+        return putText(out, text(end - decimals, end));
+    }
+    *out++ = '0';
+    *out++ = '.';
+    out = std::fill_n(out, decimals - length, '0');
+    return putText(out, text(begin, end));
+}
+
+// Writes the number text of +-(mantissa / 10^scale) rounded half away from zero at `decimals` at
+// `out` and gives its end: the text appendRounded gives for the same decimal, by integer arithmetic.
+// The text has room in NumberPiece::kRoom bytes when scale >= 0 or when the value has at most 15
+// integer digits.
+char* writeScaled(char* out, bool negative, std::uint64_t mantissa, int scale, int decimals)
 {
     int zeros = decimals - scale; // decimals that the mantissa lacks
     if (zeros < 0) {
@@ -403,30 +432,29 @@ void appendScaled(std::string& out, bool negative, std::uint64_t mantissa, int s
             mantissa = mantissa / p + (rest >= p / 2 ? 1 : 0);
         }
     }
-    if (mantissa == 0) {
-        appendZero(out, decimals);
-        return;
-    }
-    std::array<char, 48> digits{};
+    if (mantissa == 0)
+        return writeZero(out, decimals);
+    std::array<char, 48> digits; // written before it is read, as are the buffers below
     auto* end = std::to_chars(digits.data(), digits.data() + 20, mantissa).ptr;
     end = std::fill_n(end, zeros, '0');
-    const auto length = static_cast<int>(end - digits.data());
-    if (negative)
-        out += '-';
-    if (length > decimals) {
-        out.append(digits.data(), static_cast<std::size_t>(length - decimals));
-        out += '.';
-        out.append(end - decimals, static_cast<std::size_t>(decimals));
-    } else {
-        out += "0.";
-        out.append(static_cast<std::size_t>(decimals - length), '0');
-        out.append(digits.data(), static_cast<std::size_t>(length));
-    }
+    return writePointed(out, negative, digits.data(), end, decimals);
+}
+
+// The text writeScaled gives for a mantissa of exactly `decimals` decimals, whose digits (without
+// leading zeros) are `high` followed by `low`: the digits with the point put in, no arithmetic.
+char* writeMantissaDigits(char* out, bool negative, std::string_view high, std::string_view low, int decimals)
+{
+    std::array<char, kMaxDigits> digits;
+    char* const end = putText(putText(digits.data(), high), low);
+    if (end == digits.data())
+        return writeZero(out, decimals);
+    return writePointed(out, negative, digits.data(), end, decimals);
 }
 
 // The usual field, [+-]digits[.digits] with at most 18 digits after its leading zeros, straight to
-// its number text. False for anything else.
-bool appendPlainFieldText(std::string& out, std::string_view field, int decimals, int divPow10)
+// its number text at `out` (room for NumberPiece::kRoom bytes); gives the text's end, or nullptr for
+// any other field.
+char* writePlainFieldText(char* out, std::string_view field, int decimals, int divPow10)
 {
     const char* p = field.data();
     const char* const end = p + field.size();
@@ -447,7 +475,9 @@ bool appendPlainFieldText(std::string& out, std::string_view field, int decimals
         ++q;
     const char* significant = q;
     q = take(q);
-    long digits = q - significant;
+    // The mantissa's digits: those of the integer part, then those of the fraction.
+    const std::string_view integerDigits(significant, static_cast<std::size_t>(q - significant));
+    std::string_view fractionDigits;
     bool anyDigit = q > p;
     int fraction = 0;
     if (q < end && *q == '.') {
@@ -457,14 +487,15 @@ bool appendPlainFieldText(std::string& out, std::string_view field, int decimals
                 ++q;
         significant = q;
         q = take(q);
-        digits += q - significant;
+        fractionDigits = {significant, static_cast<std::size_t>(q - significant)};
         fraction = static_cast<int>(q - first);
         anyDigit = anyDigit || q > first;
     }
-    if (q != end || !anyDigit || digits > kMaxDigits)
-        return false;
-    appendScaled(out, negative, mantissa, fraction + divPow10, decimals);
-    return true;
+    if (q != end || !anyDigit || integerDigits.size() + fractionDigits.size() > kMaxDigits)
+        return nullptr;
+    if (fraction + divPow10 == decimals) // nothing to round: the digits as they stand
+        return writeMantissaDigits(out, negative, integerDigits, fractionDigits, decimals);
+    return writeScaled(out, negative, mantissa, fraction + divPow10, decimals);
 }
 
 } // namespace
@@ -615,8 +646,13 @@ std::int32_t readInteger(std::string_view field)
 
 void appendFieldText(std::string& out, std::string_view field, int decimals, int divPow10)
 {
-    if (divPow10 >= 0 && appendPlainFieldText(out, field, decimals, divPow10))
-        return;
+    if (divPow10 >= 0 && decimals >= 0 && decimals <= NumberPiece::kMaxFixedDecimals) {
+        std::array<char, NumberPiece::kRoom> text{};
+        if (const char* end = writePlainFieldText(text.data(), field, decimals, divPow10)) {
+            out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+            return;
+        }
+    }
     std::array<char, 40> digits{};
     DecimalView dec;
     if (parsePlainDecimal(field, kMaxDigits, dec, digits)) {
@@ -631,7 +667,7 @@ void appendFieldText(std::string& out, std::string_view field, int decimals, int
 
 double appendFieldTextAsDouble(std::string& out, std::string_view field, int decimals)
 {
-    std::array<char, 40> digits{};
+    std::array<char, 40> digits;
     DecimalView dec;
     Real value = 0.0L;
     const bool plain = parsePlainDecimal(field, kMaxDigits, dec, digits) && exactExtended(dec, value);
@@ -658,12 +694,15 @@ double appendFieldTextAsDouble(std::string& out, std::string_view field, int dec
     return asDouble;
 }
 
-void appendRawAngleText(std::string& out, std::string_view field)
+namespace {
+
+// A raw angle field that is an integer of up to 13 digits, as its angle in gon with 4 decimals at
+// `out` (room for 24 bytes); gives the text's end, or nullptr for any other field. The quotient is
+// never a tie at the 4th decimal (6480 is not a divisor of any odd multiple of 3240 that 10000 * raw
+// can be), so exact integer rounding gives what the extended division gives.
+char* writeRawAngle(char* out, std::string_view field)
 {
     constexpr std::int64_t kUnitsPerGon = 6480;
-    // An integer field of up to 13 digits: the quotient is never a tie at the 4th decimal (6480 is
-    // not a divisor of any odd multiple of 3240 that 10000 * raw can be), so exact integer rounding
-    // gives what the extended division gives.
     std::size_t i = 0;
     bool negative = false;
     if (i < field.size() && (field[i] == '+' || field[i] == '-'))
@@ -671,31 +710,82 @@ void appendRawAngleText(std::string& out, std::string_view field)
     const std::size_t digitCount = field.size() - i;
     std::int64_t raw = 0;
     const auto res = std::from_chars(field.data() + i, field.data() + field.size(), raw);
-    if (digitCount > 0 && digitCount <= 13 && field[i] != '+' && field[i] != '-' && res.ec == std::errc()
-        && res.ptr == field.data() + field.size()) {
-        const std::int64_t q = (raw * 10000 + kUnitsPerGon / 2) / kUnitsPerGon;
-        if (q == 0) {
-            appendZero(out, 4);
-            return;
-        }
-        if (negative)
-            out += '-';
-        std::array<char, 24> buffer{};
-        const std::string_view digitsText(
-            buffer.data(), static_cast<std::size_t>(std::to_chars(buffer.data(), buffer.data() + buffer.size(), q).ptr
-                                                    - buffer.data()));
-        if (digitsText.size() <= 4) {
-            out += "0.";
-            out.append(4 - digitsText.size(), '0');
-            out += digitsText;
-        } else {
-            out.append(digitsText, 0, digitsText.size() - 4);
-            out += '.';
-            out.append(digitsText, digitsText.size() - 4, 4);
-        }
+    if (digitCount == 0 || digitCount > 13 || field[i] == '+' || field[i] == '-' || res.ec != std::errc()
+        || res.ptr != field.data() + field.size())
+        return nullptr;
+    const std::int64_t q = (raw * 10000 + kUnitsPerGon / 2) / kUnitsPerGon;
+    if (q == 0)
+        return writeZero(out, 4);
+    std::array<char, 24> buffer;
+    char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), q).ptr;
+    return writePointed(out, negative, buffer.data(), end, 4);
+}
+
+} // namespace
+
+void appendRawAngleText(std::string& out, std::string_view field)
+{
+    std::array<char, NumberPiece::kRoom> text{};
+    if (const char* end = writeRawAngle(text.data(), field)) {
+        out.append(text.data(), static_cast<std::size_t>(end - text.data()));
         return;
     }
-    appendNumberText(out, readReal(field) / static_cast<Real>(kUnitsPerGon), 4);
+    appendNumberText(out, readReal(field) / static_cast<Real>(6480), 4);
+}
+
+void NumberPiece::setField(std::string_view field, int decimals, int divPow10)
+{
+    if (divPow10 >= 0 && decimals >= 0 && decimals <= kMaxFixedDecimals) {
+        if (const char* end = writePlainFieldText(m_fixed.data(), field, decimals, divPow10)) {
+            m_text = {m_fixed.data(), static_cast<std::size_t>(end - m_fixed.data())};
+            return;
+        }
+    }
+    m_spill.clear();
+    appendFieldText(m_spill, field, decimals, divPow10);
+    m_text = m_spill;
+}
+
+double NumberPiece::setFieldAsDouble(std::string_view field, int decimals)
+{
+    m_spill.clear();
+    const double value = appendFieldTextAsDouble(m_spill, field, decimals);
+    m_text = m_spill;
+    return value;
+}
+
+void NumberPiece::setDoubleFieldText(std::string_view field, int decimals)
+{
+    std::array<char, 40> digits;
+    DecimalView dec;
+    if (decimals >= 0 && decimals <= kMaxFixedDecimals && parsePlainDecimal(field, kMaxDigits, dec, digits)
+        && doubleRoundsLikeDecimal(dec, decimals)) {
+        // The text is the decimal's own, rounded (at most 18 digits, at most 15 of them integer).
+        std::uint64_t mantissa = 0;
+        for (int i = 0; i < dec.count; ++i)
+            mantissa = mantissa * 10 + static_cast<unsigned>(dec.digits[i] - '0');
+        const char* const end = writeScaled(m_fixed.data(), dec.negative, mantissa, -dec.exp10, decimals);
+        m_text = {m_fixed.data(), static_cast<std::size_t>(end - m_fixed.data())};
+        return;
+    }
+    setFieldAsDouble(field, decimals);
+}
+
+void NumberPiece::setRawAngle(std::string_view field)
+{
+    if (const char* end = writeRawAngle(m_fixed.data(), field)) {
+        m_text = {m_fixed.data(), static_cast<std::size_t>(end - m_fixed.data())};
+        return;
+    }
+    m_spill.clear();
+    appendRawAngleText(m_spill, field);
+    m_text = m_spill;
+}
+
+void NumberPiece::assign(std::string_view text)
+{
+    m_spill.assign(text);
+    m_text = m_spill;
 }
 
 } // namespace core

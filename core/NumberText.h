@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -35,5 +36,34 @@ double appendFieldTextAsDouble(std::string& out, std::string_view field, int dec
 
 // Reads a raw angle field (1/6480 gon) and appends the angle in gon with 4 decimals.
 void appendRawAngleText(std::string& out, std::string_view field);
+
+// One number text of a line being put together, as the append functions above give it, kept without
+// allocating in the usual case. The text stays valid until the next set or assign.
+class NumberPiece
+{
+public:
+    // Fixed-point texts of up to this many decimals fit the piece's own room.
+    static constexpr int kMaxFixedDecimals = 8;
+    static constexpr std::size_t kRoom = 32;
+
+    NumberPiece() = default;
+    NumberPiece(const NumberPiece&) = delete; // the text may point into the piece itself
+    NumberPiece& operator=(const NumberPiece&) = delete;
+
+    void setField(std::string_view field, int decimals, int divPow10 = 0); // appendFieldText
+    double setFieldAsDouble(std::string_view field, int decimals); // appendFieldTextAsDouble
+    // The text setFieldAsDouble gives, without working out the double where the text does not need it.
+    void setDoubleFieldText(std::string_view field, int decimals);
+    void setRawAngle(std::string_view field); // appendRawAngleText
+    void assign(std::string_view text);
+
+    std::string_view text() const noexcept { return m_text; }
+    std::size_t size() const noexcept { return m_text.size(); }
+
+private:
+    std::array<char, kRoom> m_fixed{};
+    std::string m_spill;
+    std::string_view m_text;
+};
 
 } // namespace core

@@ -51,23 +51,26 @@ void ObservationReader::station(std::string_view line)
     FieldCutter f(line);
     f.next();
     const std::string_view name = f.next();
-    for (std::string* piece : {&m_x, &m_y, &m_z, &m_a, &m_b, &m_c, &m_d})
-        piece->clear();
-    appendFieldText(m_x, f.next(), 3);
-    appendFieldText(m_y, f.next(), 3);
-    appendFieldText(m_z, f.next(), 3);
-    m_instrumentHeight = appendFieldTextAsDouble(m_a, f.next(), 3);
+    m_x.setField(f.next(), 3);
+    m_y.setField(f.next(), 3);
+    m_z.setField(f.next(), 3);
+    m_instrumentHeight = m_a.setFieldAsDouble(f.next(), 3);
 
-    m_line.clear();
-    m_line += name;
-    m_line += " 0.0000 0.0000 0.000 ";
-    m_line += m_a;
-    m_line += " \"------\"";
-    m_angles.push_back(m_line);
+    constexpr std::string_view kNoAngles = " 0.0000 0.0000 0.000 ";
+    constexpr std::string_view kNoCode = "------";
+    char* const start = m_angles.beginLine(name.size() + kNoAngles.size() + m_a.size() + kNoCode.size() + 4);
+    char* out = putText(start, name);
+    out = putText(out, kNoAngles);
+    out = putText(out, m_a.text());
+    out = putText(out, " \"");
+    out = putText(out, kNoCode);
+    *out++ = '"';
+    m_angles.addLine(static_cast<std::size_t>(out - start));
 
-    m_line.clear();
-    appendCoordLine(m_line, name, m_y, m_x, m_z, "------", m_coordOrder, true);
-    addCoordLine(true);
+    char* const coords = m_coords.beginLine(coordLineRoom(name, m_y.text(), m_x.text(), m_z.text(), kNoCode));
+    m_coords.addLine(static_cast<std::size_t>(
+        writeCoordLine(coords, name, m_y.text(), m_x.text(), m_z.text(), kNoCode, m_coordOrder, true) - coords));
+    addedCoordLine(true);
 }
 
 void ObservationReader::observation(std::string_view line)
@@ -75,55 +78,67 @@ void ObservationReader::observation(std::string_view line)
     FieldCutter f(line);
     f.next();
     const std::string_view name = f.next();
-    for (std::string* piece : {&m_x, &m_y, &m_z, &m_a, &m_b, &m_c, &m_d})
-        piece->clear();
-    appendRawAngleText(m_a, f.next()); // horizontal angle
-    appendRawAngleText(m_b, f.next()); // vertical angle
+    m_a.setRawAngle(f.next()); // horizontal angle
+    m_b.setRawAngle(f.next()); // vertical angle
     f.next();
-    const double slope = appendFieldTextAsDouble(m_c, f.next(), 3);
-    f.next();
-    const double target = appendFieldTextAsDouble(m_d, f.next(), 3);
-    appendFieldText(m_x, f.next(), 3);
-    appendFieldText(m_y, f.next(), 3);
-    appendFieldText(m_z, f.next(), 3);
+    // The slope distance and the target height as numbers only count for YMK lines.
+    double slope = 0.0;
+    double target = 0.0;
+    if (m_ymk) {
+        slope = m_c.setFieldAsDouble(f.next(), 3);
+        f.next();
+        target = m_d.setFieldAsDouble(f.next(), 3);
+    } else {
+        m_c.setDoubleFieldText(f.next(), 3);
+        f.next();
+        m_d.setDoubleFieldText(f.next(), 3);
+    }
+    m_x.setField(f.next(), 3);
+    m_y.setField(f.next(), 3);
+    m_z.setField(f.next(), 3);
     f.skip(7);
     const std::string_view code = f.next();
 
-    m_line.clear();
-    m_line += name;
-    m_line += ' ';
-    m_line += m_a;
-    m_line += ' ';
+    std::string_view second = m_b.text();
+    std::string_view third = m_c.text();
     if (m_ymk) {
-        const auto zenith = static_cast<double>(readReal(m_b) * kPi / 200.0L);
+        const auto zenith = static_cast<double>(readReal(m_b.text()) * kPi / 200.0L);
         const Real horizontal = std::sin(static_cast<Real>(zenith)) * static_cast<Real>(slope);
         const Real height = std::cos(static_cast<Real>(zenith)) * static_cast<Real>(slope)
                             + static_cast<Real>(m_instrumentHeight) - static_cast<Real>(target);
-        appendNumberText(m_line, horizontal, 3);
-        m_line += ' ';
-        appendNumberText(m_line, height, 3);
-    } else {
-        m_line += m_b;
-        m_line += ' ';
-        m_line += m_c;
+        m_horizontal.clear();
+        appendNumberText(m_horizontal, horizontal, 3);
+        m_height.clear();
+        appendNumberText(m_height, height, 3);
+        second = m_horizontal;
+        third = m_height;
     }
-    m_line += ' ';
-    m_line += m_d;
-    m_line += " \"";
-    m_line += code;
-    m_line += '"';
-    m_angles.push_back(m_line);
+    char* const start
+        = m_angles.beginLine(name.size() + m_a.size() + second.size() + third.size() + m_d.size() + code.size() + 8);
+    char* out = start;
+    for (const std::string_view piece : {name, m_a.text(), second, third, m_d.text()}) {
+        out = putText(out, piece);
+        *out++ = ' ';
+    }
+    *out++ = '"';
+    out = putText(out, code);
+    *out++ = '"';
+    m_angles.addLine(static_cast<std::size_t>(out - start));
 
-    m_line.clear();
-    appendCoordLine(m_line, name, m_y, m_x, m_z, code, m_coordOrder, true);
-    if (!containsZeroCoordinates(m_line))
-        addCoordLine(false);
+    char* const coords = m_coords.beginLine(coordLineRoom(name, m_y.text(), m_x.text(), m_z.text(), code));
+    const std::string_view coordLine(
+        coords,
+        static_cast<std::size_t>(
+            writeCoordLine(coords, name, m_y.text(), m_x.text(), m_z.text(), code, m_coordOrder, true) - coords));
+    if (containsZeroCoordinates(coordLine))
+        return;
+    m_coords.addLine(coordLine.size());
+    addedCoordLine(false);
 }
 
-// Adds the coordinate line built in m_line, paired with the angle line just added.
-void ObservationReader::addCoordLine(bool station)
+// Records the origin of the coordinate line just added: the angle line just added.
+void ObservationReader::addedCoordLine(bool station)
 {
-    m_coords.push_back(m_line);
     if (m_origins)
         m_origins->push_back(CoordOrigin{static_cast<std::uint32_t>(m_angles.size() - 1), station});
 }

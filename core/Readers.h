@@ -1,7 +1,9 @@
 #pragma once
 
+#include "GsiLine.h"
 #include "JobFormat.h"
 #include "LineSink.h"
+#include "NumberText.h"
 #include "ParallelLoad.h"
 #include "Workspace.h"
 
@@ -59,12 +61,12 @@ private:
     LineSink& m_coords;
     const int m_coordOrder;
     const bool m_ymk;
-    void addCoordLine(bool station);
+    void addedCoordLine(bool station);
 
     double m_instrumentHeight = 0.0;
     std::vector<CoordOrigin>* m_origins = nullptr;
-    std::string m_x, m_y, m_z, m_a, m_b, m_c, m_d;
-    std::string m_line;
+    NumberPiece m_x, m_y, m_z, m_a, m_b, m_c, m_d;
+    std::string m_horizontal, m_height;
 };
 
 // Reads a coordinate list or a GSI file line by line into the coordinate list and the job's DAT
@@ -83,8 +85,6 @@ public:
 private:
     void readListLine();
     void readGsiLine(std::string_view raw);
-    void setNumber(std::string& piece, std::string_view field, int divPow10 = 0);
-    void setGsiValue(std::string& piece, std::string_view word, std::string_view value);
 
     LineSink& m_coords;
     LineSink& m_dat;
@@ -92,8 +92,11 @@ private:
     const int m_coordOrder;
     const bool m_gsi;
     bool m_skipNext;
-    std::string m_work, m_gsiLine, m_line;
-    std::string m_name, m_y, m_x, m_z, m_code;
+    std::string m_work, m_gsiLine;
+    GsiFields m_fields;
+    // The pieces of the line being read; the names look into m_work or m_gsiLine.
+    std::string_view m_name, m_code;
+    NumberPiece m_y, m_x, m_z;
 };
 
 } // namespace core

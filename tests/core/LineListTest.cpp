@@ -1,8 +1,10 @@
 #include "LineList.h"
 #include "Errors.h"
+#include "LineSink.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -51,6 +53,72 @@ TEST(LineList, EditsKeepOrder)
     list.erase(1);
     EXPECT_EQ(list.toVector(), (Lines{"A", "a much longer line than before"}));
     EXPECT_EQ(list.fileSize(), 1u + 2u + 30u + 2u);
+}
+
+// A sink that only has the line-by-line calls, so that lines written in place take the base's road.
+class RecordingSink final : public core::LineSink
+{
+public:
+    void push_back(std::string_view line) override { lines.emplace_back(line); }
+    void insertFront(std::string_view line) override { lines.insert(lines.begin(), std::string(line)); }
+    std::size_t size() const override { return lines.size(); }
+    Lines lines;
+};
+
+// Lines written in place come out as pushed lines do, whatever the sink: a line begun and not added
+// leaves nothing, a begun line may be shorter than its room, and the room grows past any reserve.
+TEST(LineSink, LinesWrittenInPlaceComeOutInOrder)
+{
+    core::TextSink text;
+    core::LineList list;
+    core::ListSink listSink(list);
+    RecordingSink recording;
+    Lines expected = {"front"};
+    for (core::LineSink* sink : std::initializer_list<core::LineSink*>{&text, &listSink, &recording}) {
+        sink->reserve(2, 8);
+        std::memcpy(sink->beginLine(5), "abc", 3);
+        sink->addLine(3);
+        std::memcpy(sink->beginLine(10), "dropped", 7); // never added
+        const std::string longLine(3000, 'x');
+        std::memcpy(sink->beginLine(longLine.size()), longLine.data(), longLine.size());
+        sink->addLine(longLine.size());
+        sink->push_back("pq");
+        std::memcpy(sink->beginLine(1), "z", 1);
+        sink->addLine(0); // an empty line
+        for (int i = 0; i < 5000; ++i) {
+            const std::string line = "L" + std::to_string(i);
+            std::memcpy(sink->beginLine(line.size() + 20), line.data(), line.size());
+            sink->addLine(line.size());
+        }
+        sink->insertFront("front");
+        if (sink == &text)
+            for (const std::string& line : Lines{"abc", longLine, "pq", ""})
+                expected.push_back(line);
+        if (sink == &text)
+            for (int i = 0; i < 5000; ++i)
+                expected.push_back("L" + std::to_string(i));
+        EXPECT_EQ(sink->size(), expected.size());
+    }
+    std::string crlf;
+    for (const std::string& line : expected)
+        crlf += line + "\r\n";
+    EXPECT_EQ(text.text(), crlf);
+    EXPECT_EQ(list.toVector(), expected);
+    EXPECT_EQ(list.fileSize(), crlf.size());
+    EXPECT_EQ(recording.lines, expected);
+}
+
+TEST(LineSink, PutTextCopiesEveryLengthExactly)
+{
+    std::string source;
+    for (int i = 0; i < 40; ++i)
+        source += static_cast<char>('A' + i);
+    for (std::size_t n = 0; n <= source.size(); ++n) {
+        std::string out(48, '#');
+        const char* const end = core::putText(out.data() + 1, std::string_view(source).substr(0, n));
+        EXPECT_EQ(end, out.data() + 1 + n);
+        EXPECT_EQ(out, "#" + source.substr(0, n) + std::string(47 - n, '#')) << n;
+    }
 }
 
 TEST(LoadFileLines, MissingFileNamesTheFullPath)

@@ -282,11 +282,14 @@ TEST(FieldText, TiesRoundAsTheirDoubles)
                            : "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
         cases.emplace_back(field, decimals);
     }
+    core::NumberPiece piece;
     for (const auto& [field, decimals] : cases) {
         std::string out;
         const double d = core::appendFieldTextAsDouble(out, field, decimals);
         ASSERT_EQ(d, static_cast<double>(core::readReal(field))) << field;
         ASSERT_EQ(out, core::numberText(static_cast<core::Real>(d), decimals)) << field << " at " << decimals;
+        piece.setDoubleFieldText(field, decimals);
+        ASSERT_EQ(piece.text(), out) << field << " at " << decimals;
     }
 }
 
@@ -311,7 +314,59 @@ TEST(FieldText, DoubleShortcutMatchesReadingTheField)
         const double d = core::appendFieldTextAsDouble(out, field, 3);
         ASSERT_EQ(d, static_cast<double>(core::readReal(field))) << field;
         ASSERT_EQ(out, core::numberText(static_cast<core::Real>(d), 3)) << field;
+        core::NumberPiece piece;
+        piece.setDoubleFieldText(field, 3);
+        ASSERT_EQ(piece.text(), out) << field;
     }
+}
+
+// A piece gives the texts of the append functions, in its own room or, for long texts and unusual
+// fields, in its spill; a piece set again forgets its last text.
+TEST(NumberPiece, TextsMatchTheAppendFunctions)
+{
+    const std::vector<std::string> fields = {"0",
+                                             "-0.000",
+                                             "+0000000075059188",
+                                             "-0.0004",
+                                             "-0.0005",
+                                             ".5",
+                                             "5.",
+                                             "+7",
+                                             "1e5",
+                                             "1.5E-3",
+                                             "999999999999999.9995",
+                                             "123456789012345678",
+                                             "1234567890123456789012",
+                                             "-99999999999999999.9995",
+                                             "1000000000000000000000000000000",
+                                             "1e300",
+                                             "-1e-300",
+                                             "4512345.6785"};
+    core::NumberPiece piece;
+    for (const std::string& field : fields) {
+        for (int decimals : {0, 3, 4, 8, 12}) {
+            for (int div : {0, 3, 5}) {
+                std::string expected;
+                core::appendFieldText(expected, field, decimals, div);
+                piece.setField(field, decimals, div);
+                ASSERT_EQ(piece.text(), expected) << field << " at " << decimals << " / 10^" << div;
+            }
+            std::string expected;
+            core::appendFieldTextAsDouble(expected, field, decimals);
+            piece.setDoubleFieldText(field, decimals);
+            ASSERT_EQ(piece.text(), expected) << field << " at " << decimals;
+            ASSERT_EQ(piece.setFieldAsDouble(field, decimals), static_cast<double>(core::readReal(field)));
+            ASSERT_EQ(piece.text(), expected) << field << " at " << decimals;
+        }
+        std::string angle;
+        core::appendRawAngleText(angle, field);
+        piece.setRawAngle(field);
+        ASSERT_EQ(piece.text(), angle) << field;
+    }
+    piece.assign("YOK");
+    EXPECT_EQ(piece.text(), "YOK");
+    EXPECT_THROW(piece.setField("12x", 3), core::FormatError);
+    EXPECT_THROW(piece.setDoubleFieldText("1..2", 3), core::FormatError);
 }
 
 // readReal reads the usual fields without the C library; it must give what the library gives for
