@@ -32,62 +32,6 @@ int unitPower(std::string_view word)
     }
 }
 
-// What each byte of a GSI line becomes: quotes and "+" are spaces, the rest stay.
-constexpr std::array<char, 256> kGsiBytes = [] {
-    std::array<char, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = static_cast<char>(c);
-    table['"'] = ' ';
-    table['+'] = ' ';
-    return table;
-}();
-
-// 0x80 in each byte of `v` that is zero, 0 in the others (exact, no carries between bytes).
-constexpr std::uint64_t zeroBytes(std::uint64_t v)
-{
-    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
-    return ~(((v & low7) + low7) | v | low7);
-}
-
-constexpr std::uint64_t everyByte(unsigned char c)
-{
-    return 0x0101010101010101ULL * c;
-}
-
-// The line with quotes and each "+" turned into a space and a space put before each "-", written in
-// one pass into `out`, which only grows; gives the view of what was written. Eight bytes without a
-// "-" are done at a time.
-std::string_view splitAtSigns(std::string_view line, std::string& out)
-{
-    if (out.size() < 2 * line.size())
-        out.resize(2 * line.size());
-    char* const begin = out.data();
-    char* p = begin;
-    const auto put = [&p](char c) {
-        *p = ' ';
-        p += c == '-';
-        *p++ = kGsiBytes[static_cast<unsigned char>(c)];
-    };
-    const char* in = line.data();
-    const char* const end = in + line.size();
-    for (; end - in >= 8; in += 8) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, in, 8);
-        if (zeroBytes(v ^ everyByte('-')) != 0) {
-            for (int k = 0; k < 8; ++k)
-                put(in[k]);
-            continue;
-        }
-        const std::uint64_t blanks = zeroBytes(v ^ everyByte('+')) | zeroBytes(v ^ everyByte('"'));
-        v ^= (v ^ everyByte(' ')) & ((blanks >> 7) * 0xff);
-        std::memcpy(p, &v, 8);
-        p += 8;
-    }
-    for (; in != end; ++in)
-        put(*in);
-    return {begin, static_cast<std::size_t>(p - begin)};
-}
-
 // A point number without its leading zeros; "0" when it is only zeros.
 std::string_view stripLeadingZeros(std::string_view number)
 {
@@ -186,7 +130,7 @@ void CoordinateReader::readGsiLine(std::string_view raw)
 {
     m_name = kMissing;
     // Every sign starts a field of its own: "81..00+0000123" -> "81..00", "0000123".
-    readGsiFields(splitAtSigns(raw, m_gsiLine), m_fields);
+    readRawGsiFields(raw, m_fields);
     const GsiFields& fields = m_fields;
     if (fields.hasName)
         m_name = stripLeadingZeros(fields.name);

@@ -3,9 +3,33 @@
 #include "Hesap.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace core {
 namespace {
+// What each byte of a GSI line becomes: quotes and "+" are spaces, the rest stay.
+constexpr std::array<char, 256> kGsiBytes = [] {
+    std::array<char, 256> table{};
+    for (int c = 0; c < 256; ++c)
+        table[static_cast<std::size_t>(c)] = static_cast<char>(c);
+    table['"'] = ' ';
+    table['+'] = ' ';
+    return table;
+}();
+
+// 0x80 in each byte of `v` that is zero, 0 in the others (exact, no carries between bytes).
+constexpr std::uint64_t zeroBytes(std::uint64_t v)
+{
+    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
+    return ~(((v & low7) + low7) | v | low7);
+}
+
+constexpr std::uint64_t everyByte(unsigned char c)
+{
+    return 0x0101010101010101ULL * c;
+}
 
 // Only a word index counts, not a value that happens to hold the text: the field starts with "81.."
 // or "84..", after a leading "*" if any.
@@ -37,20 +61,62 @@ bool restHoldsFirstWord(std::string_view line, std::string_view rest, std::size_
     return static_cast<std::size_t>(rest.data() - line.data()) <= last;
 }
 
-} // namespace
-
-GsiFields readGsiFields(std::string_view line) noexcept
+// The bytes that separate fields of a line read as split at its signs; with `minusEnds`, also "-",
+// which ends the field in front of it.
+constexpr std::array<bool, 256> signSeparators(bool minusEnds)
 {
-    GsiFields out;
-    readGsiFields(line, out);
-    return out;
+    std::array<bool, 256> t{};
+    for (int c = 0; c < 256; ++c)
+        t[static_cast<std::size_t>(c)] = isSeparator(static_cast<char>(c)) || c == '+' || (minusEnds && c == '-');
+    return t;
 }
 
-void readGsiFields(std::string_view line, GsiFields& out) noexcept
+// FieldCutter over a GSI line as splitAtSigns would leave it, without the copy: "+" and quotes
+// separate as spaces do, and a "-" ends the field in front of it and starts one of its own.
+class SignCutter
+{
+public:
+    explicit SignCutter(std::string_view line) noexcept
+        : m_rest(line)
+    {
+    }
+
+    std::string_view next() noexcept
+    {
+        const char* p = m_rest.data();
+        const char* const end = p + m_rest.size();
+        while (p != end && kSkipped[static_cast<unsigned char>(*p)])
+            ++p;
+        if (p == end) {
+            m_rest = {};
+            return "0";
+        }
+        const char* const start = p++; // a "-" there is the field's own
+        while (p != end && !kEnds[static_cast<unsigned char>(*p)])
+            ++p;
+        const std::string_view field(start, static_cast<std::size_t>(p - start));
+        if (p != end && *p != '-')
+            ++p; // the separator behind the field; a "-" stays, as the next field's start
+        m_rest = std::string_view(p, static_cast<std::size_t>(end - p));
+        return field;
+    }
+
+    std::string_view rest() const noexcept { return m_rest; }
+
+private:
+    static constexpr std::array<bool, 256> kSkipped = signSeparators(false);
+    static constexpr std::array<bool, 256> kEnds = signSeparators(true);
+
+    std::string_view m_rest;
+};
+
+// The words of a line, the line cut by `Cutter`.
+template <class Cutter>
+void readFields(std::string_view line, GsiFields& out) noexcept
 {
     out.hasName = false;
     out.found = 0;
-    FieldCutter f(line);
+    Cutter f(line);
     const std::string_view first = f.next();
     // GSI-16 lines start with "*11", GSI-8 lines with "11".
     if (holds(first, "*11") || first.starts_with("11")) {
@@ -80,6 +146,52 @@ void readGsiFields(std::string_view line, GsiFields& out) noexcept
         out.value[k] = f.next();
         out.found = static_cast<int>(k) + 1;
     }
+}
+
+} // namespace
+
+GsiFields readGsiFields(std::string_view line) noexcept
+{
+    GsiFields out;
+    readFields<FieldCutter>(line, out);
+    return out;
+}
+
+void readRawGsiFields(std::string_view line, GsiFields& out) noexcept
+{
+    readFields<SignCutter>(line, out);
+}
+
+// Eight bytes without a "-" are done at a time.
+std::string_view splitAtSigns(std::string_view line, std::string& out)
+{
+    if (out.size() < 2 * line.size())
+        out.resize(2 * line.size());
+    char* const begin = out.data();
+    char* p = begin;
+    const auto put = [&p](char c) {
+        *p = ' ';
+        p += c == '-';
+        *p++ = kGsiBytes[static_cast<unsigned char>(c)];
+    };
+    const char* in = line.data();
+    const char* const end = in + line.size();
+    for (; end - in >= 8; in += 8) {
+        std::uint64_t v = 0;
+        std::memcpy(&v, in, 8);
+        if (zeroBytes(v ^ everyByte('-')) != 0) {
+            for (int k = 0; k < 8; ++k)
+                put(in[k]);
+            continue;
+        }
+        const std::uint64_t blanks = zeroBytes(v ^ everyByte('+')) | zeroBytes(v ^ everyByte('"'));
+        v ^= (v ^ everyByte(' ')) & ((blanks >> 7) * 0xff);
+        std::memcpy(p, &v, 8);
+        p += 8;
+    }
+    for (; in != end; ++in)
+        put(*in);
+    return {begin, static_cast<std::size_t>(p - begin)};
 }
 
 } // namespace core

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
-// The words of one GSI line that give a point. The line is already split at its signs: every "-"
+// The words of one GSI line that give a point. The line is read as split at its signs: every "-"
 // has a space in front of it and every "+" is a space, so that a word such as 81..00+0000123 falls
 // into the fields "81..00" and "0000123".
 namespace core {
@@ -19,13 +20,19 @@ struct GsiFields
     std::array<std::string_view, 3> value{};
 };
 
-// Cuts the fields of `line` as FieldCutter does. The first coordinate word is a field that starts
-// with "81.." or "84.." (after a leading "*" if any); it may stand behind any number of other fields,
-// and finding it costs time linear in the line's length. The two words after it count when they
-// contain "82.." or "85..", then "83.." or "86..".
+// Cuts the fields of `line`, already split at its signs, as FieldCutter does. The first coordinate word is a field that
+// starts with "81.." or "84.." (after a leading "*" if any); it may stand behind any number of other fields, and
+// finding it costs time linear in the line's length. The two words after it count when they contain "82.." or "85..",
+// then "83.." or "86..".
 GsiFields readGsiFields(std::string_view line) noexcept;
-// The same into `out`, whose entries past `found` are left as they were (a reader keeps one
-// GsiFields for all its lines rather than clearing a new one for each).
-void readGsiFields(std::string_view line, GsiFields& out) noexcept;
+
+// The fields readGsiFields finds in splitAtSigns(line), found in the line as it stands (the views
+// look into `line`). Entries of `out` past `found` are left as they were, so that a reader can keep
+// one GsiFields for all its lines.
+void readRawGsiFields(std::string_view line, GsiFields& out) noexcept;
+
+// The line with quotes and each "+" turned into a space and a space put before each "-", written in
+// one pass into `out`, which only grows; gives the view of what was written.
+std::string_view splitAtSigns(std::string_view line, std::string& out);
 
 } // namespace core

@@ -92,9 +92,9 @@ private:
     const int m_coordOrder;
     const bool m_gsi;
     bool m_skipNext;
-    std::string m_work, m_gsiLine;
+    std::string m_work;
     GsiFields m_fields;
-    // The pieces of the line being read; the names look into m_work or m_gsiLine.
+    // The pieces of the line being read; the names look into m_work or the line itself.
     std::string_view m_name, m_code;
     NumberPiece m_y, m_x, m_z;
 };

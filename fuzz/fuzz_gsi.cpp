@@ -1,6 +1,7 @@
 // Fuzz target: any bytes as one GSI line, already split at its signs. The search for the point's
 // words must find what cutting the fields one by one with NextField finds, in time linear in the
-// line (libFuzzer's -timeout catches a search that is not).
+// line (libFuzzer's -timeout catches a search that is not). The bytes read as a line not yet split
+// must give what their split form gives.
 
 #include "GsiLine.h"
 #include "Hesap.h"
@@ -79,5 +80,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto i = static_cast<std::size_t>(k);
         check(got.word[i] == want.word[k] && got.value[i] == want.value[k]);
     }
+
+    // The same bytes as a line not yet split at its signs: reading it as it stands must find what
+    // reading its split form finds.
+    std::string split;
+    const core::GsiFields splitFields = core::readGsiFields(core::splitAtSigns(line, split));
+    core::GsiFields raw;
+    core::readRawGsiFields(line, raw);
+    check(raw.hasName == splitFields.hasName && (!raw.hasName || raw.name == splitFields.name));
+    check(raw.found == splitFields.found);
+    for (std::size_t k = 0; k < static_cast<std::size_t>(raw.found); ++k)
+        check(raw.word[k] == splitFields.word[k] && raw.value[k] == splitFields.value[k]);
     return 0;
 }

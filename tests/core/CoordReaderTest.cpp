@@ -1,8 +1,11 @@
 #include "Errors.h"
+#include "GsiLine.h"
 #include "Hesap.h"
 #include "Readers.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "TestUtil.h"
 
@@ -167,6 +170,50 @@ INSTANTIATE_TEST_SUITE_P(Table, GsiLines, testing::Values(
             "*110004+0000000000000004 " + repeated("71....+0000000000000001 ", 100000), {}}
 ), [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
+
+// A GSI line read as it stands gives the fields its split form gives, wherever the signs stand.
+TEST(GsiFields, RawLineReadsAsItsSplitForm)
+{
+    const std::vector<std::string> tokens
+        = {"*110001", "11",     "*11",     "81..00", "82..00",  "83..00", "*84..00", "85..",
+           "86..01",  "71....", "0000012", "5",      "X81..00", "81..",   ""};
+    const std::vector<std::string> gaps
+        = {"+", "-", " ", "\"", ",", ";", "\t", "+-", "--", " -", "- ", "-+", "\"-", ""};
+    std::mt19937 rng(1616);
+    std::vector<std::string> lines = {"",
+                                      "-",
+                                      "--",
+                                      "+-+",
+                                      "*11-5-6 81..00--1 82..00-+2 83..00+-3",
+                                      "\"-\"81..00-1",
+                                      "*110001+1 81..00-1 82..00-2 83..00-3-"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string line;
+        const int count = std::uniform_int_distribution<int>(0, 12)(rng);
+        for (int k = 0; k < count; ++k) {
+            line += gaps[std::uniform_int_distribution<std::size_t>(0, gaps.size() - 1)(rng)];
+            line += tokens[std::uniform_int_distribution<std::size_t>(0, tokens.size() - 1)(rng)];
+        }
+        lines.push_back(line);
+    }
+    std::string split;
+    core::GsiFields raw;
+    for (const std::string& line : lines) {
+        const core::GsiFields want = core::readGsiFields(core::splitAtSigns(line, split));
+        raw.word.fill("stale");
+        raw.value.fill("stale");
+        core::readRawGsiFields(line, raw);
+        ASSERT_EQ(raw.hasName, want.hasName) << line;
+        if (want.hasName) {
+            ASSERT_EQ(raw.name, want.name) << line;
+        }
+        ASSERT_EQ(raw.found, want.found) << line;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(want.found); ++k) {
+            ASSERT_EQ(raw.word[k], want.word[k]) << line;
+            ASSERT_EQ(raw.value[k], want.value[k]) << line;
+        }
+    }
+}
 
 TEST(CoordReader, NoUsableLineStillBuildsHeadersAndMarkers)
 {
