@@ -61,16 +61,6 @@ bool restHoldsFirstWord(std::string_view line, std::string_view rest, std::size_
     return static_cast<std::size_t>(rest.data() - line.data()) <= last;
 }
 
-// Whether the eight bytes at `p` are all "0" to "9": high nibbles 3, and no low nibble above 9
-// (adding 6 carries those into the high nibble, and no carry crosses a byte below 0x40).
-bool allDigits(const char* p) noexcept
-{
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, 8);
-    constexpr std::uint64_t high = 0xf0f0f0f0f0f0f0f0ULL;
-    return (v & high) == everyByte('0') && ((v + everyByte(6)) & high) == everyByte('0');
-}
-
 // The bytes that separate fields of a line read as split at its signs; with `minusEnds`, also "-",
 // which ends the field in front of it.
 constexpr std::array<bool, 256> signSeparators(bool minusEnds)
@@ -103,7 +93,7 @@ public:
         }
         const char* const start = p++; // a "-" there is the field's own
         // Values and point numbers are runs of digits, passed eight at a time.
-        while (end - p >= 8 && allDigits(p))
+        while (end - p >= 8 && eightDigits(p))
             p += 8;
         while (p != end && !kEnds[static_cast<unsigned char>(*p)])
             ++p;

@@ -101,6 +101,17 @@ inline char* putText(char* out, std::string_view text) noexcept
     return out + n;
 }
 
+// Whether the eight bytes at `p` are all "0" to "9": high nibbles 3, and no low nibble above 9
+// (adding 6 carries those into the high nibble, and no carry crosses a byte below 0x40).
+inline bool eightDigits(const char* p) noexcept
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    constexpr std::uint64_t high = 0xf0f0f0f0f0f0f0f0ULL;
+    constexpr std::uint64_t zeros = 0x3030303030303030ULL;
+    return (v & high) == zeros && ((v + 0x0606060606060606ULL) & high) == zeros;
+}
+
 // Whether `text` holds `part`, by a plain loop: for the short fields and lines of a list, where the
 // library search costs more in its calls than in its comparisons.
 constexpr bool holds(std::string_view text, std::string_view part) noexcept

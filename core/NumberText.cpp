@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #ifdef __MINGW32__
 #include <cerrno>
@@ -462,31 +463,35 @@ char* writePlainFieldText(char* out, std::string_view field, int decimals, int d
     if (p < end && (*p == '+' || *p == '-'))
         negative = *p++ == '-';
     const auto isDigit = [](char c) { return static_cast<unsigned>(c - '0') <= 9; };
-    // Digits accumulate from the first one that is not a leading zero; more than 18 overflow the
-    // mantissa harmlessly (unsigned) and are refused below.
-    std::uint64_t mantissa = 0;
-    const auto take = [&](const char* from) {
-        while (from < end && isDigit(*from))
-            mantissa = mantissa * 10 + static_cast<unsigned>(*from++ - '0');
+    const auto skipZeros = [end](const char* from) {
+        while (end - from >= 8 && std::memcmp(from, "00000000", 8) == 0)
+            from += 8;
+        while (from < end && *from == '0')
+            ++from;
         return from;
     };
-    const char* q = p;
-    while (q < end && *q == '0')
-        ++q;
+    const auto skipDigits = [&](const char* from) {
+        while (end - from >= 8 && eightDigits(from))
+            from += 8;
+        while (from < end && isDigit(*from))
+            ++from;
+        return from;
+    };
+    // The mantissa's digits (without leading zeros): those of the integer part, then those of the
+    // fraction.
+    const char* q = skipZeros(p);
     const char* significant = q;
-    q = take(q);
-    // The mantissa's digits: those of the integer part, then those of the fraction.
+    q = skipDigits(q);
     const std::string_view integerDigits(significant, static_cast<std::size_t>(q - significant));
     std::string_view fractionDigits;
     bool anyDigit = q > p;
     int fraction = 0;
     if (q < end && *q == '.') {
         const char* first = ++q;
-        if (mantissa == 0)
-            while (q < end && *q == '0')
-                ++q;
+        if (integerDigits.empty())
+            q = skipZeros(q);
         significant = q;
-        q = take(q);
+        q = skipDigits(q);
         fractionDigits = {significant, static_cast<std::size_t>(q - significant)};
         fraction = static_cast<int>(q - first);
         anyDigit = anyDigit || q > first;
@@ -495,6 +500,10 @@ char* writePlainFieldText(char* out, std::string_view field, int decimals, int d
         return nullptr;
     if (fraction + divPow10 == decimals) // nothing to round: the digits as they stand
         return writeMantissaDigits(out, negative, integerDigits, fractionDigits, decimals);
+    std::uint64_t mantissa = 0;
+    for (const std::string_view digits : {integerDigits, fractionDigits})
+        for (const char c : digits)
+            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
     return writeScaled(out, negative, mantissa, fraction + divPow10, decimals);
 }
 
