@@ -394,29 +394,21 @@ bool readPlainReal(std::string_view field, Real& out)
     return parsePlainDecimal(field, kMaxDigits, dec, digits) && exactExtended(dec, out);
 }
 
-// Writes +-(the integer of the digits [begin, end), no leading zero) / 10^decimals with its point.
-char* writePointed(char* out, bool negative, const char* begin, const char* end, int decimals)
+// Writes `value` as exactly `width` digits, zeros in front. The digits go straight to their place:
+// read back at once through wider loads, digits stored one by one first stall the processor.
+char* writePadded(char* out, std::uint64_t value, int width)
 {
-    const auto length = static_cast<int>(end - begin);
-    const auto text
-        = [](const char* from, const char* to) { return std::string_view(from, static_cast<std::size_t>(to - from)); };
-    if (negative)
-        *out++ = '-';
-    if (length > decimals) {
-        out = putText(out, text(begin, end - decimals));
-        *out++ = '.';
-        return putText(out, text(end - decimals, end));
+    for (int i = width; i-- > 0;) {
+        out[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
     }
-    *out++ = '0';
-    *out++ = '.';
-    out = std::fill_n(out, decimals - length, '0');
-    return putText(out, text(begin, end));
+    return out + width;
 }
 
 // Writes the number text of +-(mantissa / 10^scale) rounded half away from zero at `decimals` at
 // `out` and gives its end: the text appendRounded gives for the same decimal, by integer arithmetic.
-// The text has room in NumberPiece::kRoom bytes when scale >= 0 or when the value has at most 15
-// integer digits.
+// `decimals` is at most 18; the text has room in NumberPiece::kRoom bytes when scale >= 0 or when
+// the value has at most 15 integer digits.
 char* writeScaled(char* out, bool negative, std::uint64_t mantissa, int scale, int decimals)
 {
     int zeros = decimals - scale; // decimals that the mantissa lacks
@@ -435,21 +427,49 @@ char* writeScaled(char* out, bool negative, std::uint64_t mantissa, int scale, i
     }
     if (mantissa == 0)
         return writeZero(out, decimals);
-    std::array<char, 48> digits; // written before it is read, as are the buffers below
-    auto* end = std::to_chars(digits.data(), digits.data() + 20, mantissa).ptr;
-    end = std::fill_n(end, zeros, '0');
-    return writePointed(out, negative, digits.data(), end, decimals);
+    if (negative)
+        *out++ = '-';
+    if (zeros >= decimals) { // a whole number
+        out = std::to_chars(out, out + 20, mantissa).ptr;
+        out = std::fill_n(out, zeros - decimals, '0');
+        *out++ = '.';
+        return std::fill_n(out, decimals, '0');
+    }
+    const int behind = decimals - zeros; // the mantissa's digits behind the point
+    std::uint64_t p = 1;
+    for (int k = 0; k < behind; ++k)
+        p *= 10;
+    out = std::to_chars(out, out + 20, mantissa / p).ptr;
+    *out++ = '.';
+    out = writePadded(out, mantissa % p, behind);
+    return std::fill_n(out, zeros, '0');
 }
 
 // The text writeScaled gives for a mantissa of exactly `decimals` decimals, whose digits (without
 // leading zeros) are `high` followed by `low`: the digits with the point put in, no arithmetic.
 char* writeMantissaDigits(char* out, bool negative, std::string_view high, std::string_view low, int decimals)
 {
-    std::array<char, kMaxDigits> digits;
-    char* const end = putText(putText(digits.data(), high), low);
-    if (end == digits.data())
+    const std::size_t length = high.size() + low.size();
+    if (length == 0)
         return writeZero(out, decimals);
-    return writePointed(out, negative, digits.data(), end, decimals);
+    if (negative)
+        *out++ = '-';
+    const auto behind = static_cast<std::size_t>(decimals);
+    if (length <= behind) {
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, behind - length, '0');
+        return putText(putText(out, high), low);
+    }
+    const std::size_t point = length - behind; // digits in front of the point
+    if (point <= high.size()) {
+        out = putText(out, high.substr(0, point));
+        *out++ = '.';
+        return putText(putText(out, high.substr(point)), low);
+    }
+    out = putText(putText(out, high), low.substr(0, point - high.size()));
+    *out++ = '.';
+    return putText(out, low.substr(point - high.size()));
 }
 
 // The usual field, [+-]digits[.digits] with at most 18 digits after its leading zeros, straight to
@@ -725,9 +745,11 @@ char* writeRawAngle(char* out, std::string_view field)
     const std::int64_t q = (raw * 10000 + kUnitsPerGon / 2) / kUnitsPerGon;
     if (q == 0)
         return writeZero(out, 4);
-    std::array<char, 24> buffer;
-    char* const end = std::to_chars(buffer.data(), buffer.data() + buffer.size(), q).ptr;
-    return writePointed(out, negative, buffer.data(), end, 4);
+    if (negative)
+        *out++ = '-';
+    out = std::to_chars(out, out + 20, q / 10000).ptr;
+    *out++ = '.';
+    return writePadded(out, static_cast<std::uint64_t>(q % 10000), 4);
 }
 
 } // namespace
