@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
 #include <deque>
+#include <functional>
 #include <future>
 #include <memory>
 #include <mutex>
@@ -65,6 +67,75 @@ private:
     std::vector<std::unique_ptr<T>> m_free;
 };
 
+// A fixed set of threads that run the tasks given to them in order; a task's result, or what it
+// threw, comes back through its future. Threads are made once rather than for every block. Going
+// away, the set finishes the tasks still waiting.
+class Workers
+{
+public:
+    explicit Workers(std::size_t count)
+    {
+        m_threads.reserve(count);
+        try {
+            for (std::size_t k = 0; k < count; ++k)
+                m_threads.emplace_back([this] { run(); });
+        } catch (...) {
+            stop();
+            throw;
+        }
+    }
+    ~Workers() { stop(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+
+    template <class F>
+    auto submit(F task) -> std::future<decltype(task())>
+    {
+        auto packaged = std::make_shared<std::packaged_task<decltype(task())()>>(std::move(task));
+        auto result = packaged->get_future();
+        {
+            std::lock_guard lock(m_mutex);
+            m_tasks.emplace_back([packaged] { (*packaged)(); });
+        }
+        m_wake.notify_one();
+        return result;
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+                if (m_tasks.empty())
+                    return;
+                task = std::move(m_tasks.front());
+                m_tasks.pop_front();
+            }
+            task();
+        }
+    }
+    void stop() noexcept
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread& t : m_threads)
+            t.join();
+        m_threads.clear();
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::function<void()>> m_tasks;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
 template <std::size_t N>
 void clearAll(Lists<N>& lists)
 {
@@ -84,6 +155,7 @@ std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*,
     const std::size_t depth = std::max(1u, std::thread::hardware_concurrency());
     Pool<Block> blocks;
     Pool<Lists<N>> results;
+    Workers workers(depth); // goes before the pools its tasks use
     std::deque<std::future<Result>> pending;
     std::size_t total = 0;
     const auto drainOne = [&] {
@@ -107,7 +179,7 @@ std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*,
         if (block->size == 0)
             break;
         track(block->text(), lastStation);
-        pending.push_back(std::async(std::launch::async, [&process, &results, b = std::move(block)]() mutable {
+        pending.push_back(workers.submit([&process, &results, b = std::move(block)]() mutable {
             std::unique_ptr<Lists<N>> out = results.take();
             process(*b, *out);
             return Result(std::move(b), std::move(out));
