@@ -151,11 +151,14 @@ std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*,
                      Track track)
 {
     using Result = std::pair<std::unique_ptr<Block>, std::unique_ptr<Lists<N>>>;
-    // As many blocks in flight as there are cores (one more only adds thread switches).
-    const std::size_t depth = std::max(1u, std::thread::hardware_concurrency());
+    // A worker for each core.
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    // One block more than there are workers, so that a worker finds the next block waiting while
+    // this thread writes the one before and reads another.
+    const std::size_t depth = cores + 1;
     Pool<Block> blocks;
     Pool<Lists<N>> results;
-    Workers workers(depth); // goes before the pools its tasks use
+    Workers workers(cores); // goes before the pools its tasks use
     std::deque<std::future<Result>> pending;
     std::size_t total = 0;
     const auto drainOne = [&] {
