@@ -70,10 +70,10 @@ void CoordinateReader::read(std::string_view raw)
     const std::string_view x = m_x.text();
     const std::string_view z = m_z.text();
     // A point whose coordinate line would hold "YOK" is left out. Spaces and quotes join the pieces
-    // of that line, so the text can only stand inside one of them.
-    for (const std::string_view piece : {m_name, y, x, z, m_code})
-        if (holds(piece, kMissing))
-            return;
+    // of that line, so the text can only stand inside one of them; a number text holds no letter, so
+    // a value holds it only as the stand-in for a missing one.
+    if (holds(m_name, kMissing) || holds(m_code, kMissing) || y == kMissing || x == kMissing || z == kMissing)
+        return;
     // Each line is written where its list keeps it.
     char* const coords = m_coords.beginLine(coordLineRoom(m_name, y, x, z, m_code));
     m_coords.addLine(

@@ -143,7 +143,9 @@ void readFields(std::string_view line, GsiFields& out) noexcept
     for (std::size_t k = 0; k < kWords.size(); ++k) {
         if (k > 0)
             word = f.next();
-        if (!holds(word, kWords[k][0]) && !holds(word, kWords[k][1]))
+        // Mostly the word starts with its index; a search finds it anywhere else.
+        const auto hasIndex = [&word](std::string_view index) { return word.starts_with(index) || holds(word, index); };
+        if (!hasIndex(kWords[k][0]) && !hasIndex(kWords[k][1]))
             return;
         out.word[k] = word;
         out.value[k] = f.next();

@@ -4,6 +4,8 @@
 #include "LineSink.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace core {
 
@@ -31,11 +33,23 @@ JobTime currentJobTime()
 
 namespace {
 
-// The bytes from `start` to `end` followed by spaces up to `width`; gives the new end.
-char* padTo(char* start, char* end, std::size_t width)
+// Spaces over the first `Width` bytes at `out`, which has room for them: a copy of a fixed size,
+// which the compiler writes as a few wide stores. The line is then written over them.
+template <std::size_t Width>
+void blank(char* out) noexcept
 {
-    const auto length = static_cast<std::size_t>(end - start);
-    return length < width ? std::fill_n(end, width - length, ' ') : end;
+    static constexpr auto kSpaces = [] {
+        std::array<char, Width> spaces{};
+        spaces.fill(' ');
+        return spaces;
+    }();
+    std::memcpy(out, kSpaces.data(), Width);
+}
+
+// The end of a line written from `start` to `end` over a blank of `width`.
+char* paddedEnd(char* start, char* end, std::size_t width)
+{
+    return std::max(end, start + width);
 }
 
 // Writes what `write(char*)` writes in the room of `room` bytes behind `out`'s end.
@@ -58,6 +72,7 @@ std::size_t jobRecordRoom(std::string_view name, std::string_view x, std::string
 char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::string_view y, std::string_view z)
 {
     char* const start = out;
+    blank<JobLineWidth>(start);
     *out++ = 'C';
     *out++ = ',';
     out = putText(out, name);
@@ -67,7 +82,7 @@ char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::
         *out++ = '0';
     }
     out = putText(out, ",------,");
-    return padTo(start, out, JobLineWidth);
+    return paddedEnd(start, out, JobLineWidth);
 }
 
 void appendJobRecord(std::string& out, std::string_view name, std::string_view x, std::string_view y,
@@ -91,10 +106,11 @@ std::size_t indexLineRoom(std::string_view name) noexcept
 char* writeIndexLine(char* out, std::string_view name)
 {
     char* const start = out;
+    blank<IndexLineWidth>(start);
     *out++ = 'C';
     *out++ = ' ';
     out = putText(out, name);
-    return padTo(start, out, IndexLineWidth);
+    return paddedEnd(start, out, IndexLineWidth);
 }
 
 void appendIndexLine(std::string& out, std::string_view name)
