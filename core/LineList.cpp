@@ -6,8 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <future>
 #include <memory>
 #include <system_error>
+#include <thread>
 
 #ifdef _WIN32
 #include <share.h>
@@ -18,17 +20,66 @@
 
 namespace core {
 
-LineList LineList::fromText(std::string text)
+namespace {
+
+// Texts below this size are split on one thread.
+constexpr std::size_t kSplitAlone = std::size_t{4} << 20;
+
+// The first position at or behind `from` that starts a line: right behind a LF, or behind a CR that
+// has no LF after it. The text's size when there is none.
+std::size_t nextLineStart(std::string_view text, std::size_t from)
+{
+    for (std::size_t i = std::max<std::size_t>(from, 1); i < text.size(); ++i) {
+        const char before = text[i - 1];
+        if (before == '\n' || (before == '\r' && text[i] != '\n'))
+            return i;
+    }
+    return text.size();
+}
+
+} // namespace
+
+LineList LineList::fromText(std::string text, std::size_t parts)
 {
     LineList list;
     const auto nul = text.find('\0');
     if (nul != std::string::npos)
         text.resize(nul);
     list.m_text = std::move(text);
-    const char* const base = list.m_text.data();
-    forEachLine(list.m_text, [&](std::string_view line) {
-        list.m_spans.push_back({static_cast<std::size_t>(line.data() - base), line.size()});
-    });
+    const std::string_view all = list.m_text;
+    const char* const base = all.data();
+    const auto split = [base](std::string_view part, std::vector<Span>& spans) {
+        spans.reserve(part.size() / 48 + 1); // a guess: list lines are some 40 to 100 bytes
+        forEachLine(part, [&](std::string_view line) {
+            spans.push_back({static_cast<std::size_t>(line.data() - base), line.size()});
+        });
+    };
+    // A big text is cut into parts that start where lines start, one for each core; each part is
+    // split on a thread of its own and the parts' lines are joined in order.
+    if (parts == 0)
+        parts = all.size() < kSplitAlone ? 1 : std::max(1u, std::thread::hardware_concurrency());
+    std::vector<std::size_t> starts = {0};
+    for (std::size_t k = 1; k < parts; ++k)
+        starts.push_back(std::max(starts.back(), nextLineStart(all, all.size() / parts * k)));
+    starts.push_back(all.size());
+    std::vector<std::vector<Span>> spans(parts);
+    std::vector<std::future<void>> running;
+    for (std::size_t k = 1; k < parts; ++k)
+        running.push_back(std::async(std::launch::async, split, all.substr(starts[k], starts[k + 1] - starts[k]),
+                                     std::ref(spans[k])));
+    split(all.substr(0, starts[1]), spans[0]);
+    for (std::future<void>& part : running)
+        part.get();
+    if (parts == 1) {
+        list.m_spans = std::move(spans[0]);
+        return list;
+    }
+    std::size_t lines = 0;
+    for (const std::vector<Span>& part : spans)
+        lines += part.size();
+    list.m_spans.reserve(lines);
+    for (const std::vector<Span>& part : spans)
+        list.m_spans.insert(list.m_spans.end(), part.begin(), part.end());
     return list;
 }
 

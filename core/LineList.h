@@ -49,8 +49,9 @@ public:
     LineList() = default;
 
     // The lines of a file's bytes: cut at the first NUL, split at CR, LF or CR LF; a last line
-    // without a break counts, a break at the very end adds no empty line.
-    static LineList fromText(std::string text);
+    // without a break counts, a break at the very end adds no empty line. The text is split in
+    // `parts` parts on as many threads; 0: one part for each core when the text is big.
+    static LineList fromText(std::string text, std::size_t parts = 0);
 
     std::size_t size() const noexcept { return m_spans.size(); }
     bool empty() const noexcept { return m_spans.empty(); }

@@ -42,6 +42,28 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitTest, testing::Values(
 ), [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
+// A text split in parts on several threads: wherever a part would start (on a CR, between a CR and
+// its LF, on an empty line, in the last line), the lines are those of splitting it in one piece. The
+// text is shifted by one byte at a time, so that the cuts fall on every place of the pattern.
+TEST(LineList, TextSplitInPartsAsInOnePiece)
+{
+    const std::string pattern = "ab\r\n\r\rc\n\nd\n\re";
+    std::string body;
+    for (int k = 0; k < 20; ++k)
+        body += pattern;
+    const std::size_t partCounts[] = {2, 3, 7, 50};
+    for (const std::size_t parts : partCounts) {
+        for (std::size_t shift = 0; shift < 2 * pattern.size(); ++shift) {
+            const std::string text = std::string(shift, 'x') + body;
+            Lines expected;
+            core::forEachLine(text, [&](std::string_view line) { expected.emplace_back(line); });
+            ASSERT_EQ(core::LineList::fromText(text, parts).toVector(), expected) << parts << " parts, shift " << shift;
+        }
+    }
+    EXPECT_EQ(core::LineList::fromText("a\r\nb", 4).toVector(), (Lines{"a", "b"}));
+    EXPECT_TRUE(core::LineList::fromText("", 3).empty());
+}
+
 TEST(LineList, EditsKeepOrder)
 {
     core::LineList list;
