@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,7 +11,31 @@
 #include <string_view>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace core {
+
+// The position of the first CR or LF in [from, size) of `text`; `size` when there is none. Sixteen
+// bytes are looked at a time where the processor has SSE2 (every x86-64 one).
+inline std::size_t findLineBreak(const char* text, std::size_t from, std::size_t size) noexcept
+{
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; size - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + from));
+        const int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)));
+        if (hits != 0)
+            return from + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(hits)));
+    }
+#endif
+    for (; from < size; ++from)
+        if (text[from] == '\r' || text[from] == '\n')
+            return from;
+    return size;
+}
 
 // Calls `f(std::string_view line)` for each line of `text`, split at CR, LF or CR LF; a last line
 // without a break counts, a break at the very end adds no empty line. NULs are not looked at.
@@ -19,23 +44,13 @@ void forEachLine(std::string_view text, F&& f)
 {
     const char* const base = text.data();
     const std::size_t n = text.size();
-    // The next CR and the next LF at or after `start`, each searched again only once passed, so that
-    // files with only CR or only LF breaks are both read in one pass.
-    const auto find = [&](char c, std::size_t from) {
-        const void* hit = std::memchr(base + from, c, n - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - base) : n;
-    };
-    std::size_t nextLf = find('\n', 0);
-    std::size_t nextCr = find('\r', 0);
     std::size_t start = 0;
     while (start < n) {
-        if (nextLf < start)
-            nextLf = find('\n', start);
-        if (nextCr < start)
-            nextCr = find('\r', start);
-        const std::size_t end = nextLf < nextCr ? nextLf : nextCr;
+        const std::size_t end = findLineBreak(base, start, n);
         f(std::string_view(base + start, end - start));
-        const bool crlf = end == nextCr && end + 1 == nextLf;
+        if (end == n)
+            break;
+        const bool crlf = base[end] == '\r' && end + 1 < n && base[end + 1] == '\n';
         start = end + (crlf ? 2 : 1);
     }
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 namespace {
 
@@ -41,6 +42,36 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitTest, testing::Values(
     SplitCase{"cr_only_file", "a\rb\rc\r", {"a", "b", "c"}}
 ), [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
+
+// The line splitter looks at many bytes at a time; it must cut where a byte-by-byte reading cuts,
+// wherever the breaks fall in its steps.
+TEST(ForEachLine, CutsWhereAByteByByteReadingCuts)
+{
+    std::mt19937 rng(7);
+    const char alphabet[] = {'a', 'b', '\r', '\n', '\0'};
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(std::uniform_int_distribution<std::size_t>(0, 70)(rng), 'a');
+        for (char& c : text)
+            c = alphabet[std::uniform_int_distribution<std::size_t>(0, 4)(rng)];
+        Lines expected;
+        std::string line;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] != '\r' && text[i] != '\n') {
+                line += text[i];
+                continue;
+            }
+            expected.push_back(line);
+            line.clear();
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        }
+        if (!line.empty())
+            expected.push_back(line);
+        Lines got;
+        core::forEachLine(text, [&](std::string_view l) { got.emplace_back(l); });
+        ASSERT_EQ(got, expected) << testing::PrintToString(text);
+    }
+}
 
 // A text split in parts on several threads: wherever a part would start (on a CR, between a CR and
 // its LF, on an empty line, in the last line), the lines are those of splitting it in one piece. The
