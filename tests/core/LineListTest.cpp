@@ -118,6 +118,13 @@ public:
     Lines lines;
 };
 
+std::string numbered(int i)
+{
+    std::string line = "L";
+    line += std::to_string(i);
+    return line;
+}
+
 // Lines written in place come out as pushed lines do, whatever the sink: a line begun and not added
 // leaves nothing, a begun line may be shorter than its room, and the room grows past any reserve.
 TEST(LineSink, LinesWrittenInPlaceComeOutInOrder)
@@ -139,7 +146,7 @@ TEST(LineSink, LinesWrittenInPlaceComeOutInOrder)
         std::memcpy(sink->beginLine(1), "z", 1);
         sink->addLine(0); // an empty line
         for (int i = 0; i < 5000; ++i) {
-            const std::string line = "L" + std::to_string(i);
+            const std::string line = numbered(i);
             std::memcpy(sink->beginLine(line.size() + 20), line.data(), line.size());
             sink->addLine(line.size());
         }
@@ -149,7 +156,7 @@ TEST(LineSink, LinesWrittenInPlaceComeOutInOrder)
                 expected.push_back(line);
         if (sink == &text)
             for (int i = 0; i < 5000; ++i)
-                expected.push_back("L" + std::to_string(i));
+                expected.push_back(numbered(i));
         EXPECT_EQ(sink->size(), expected.size());
     }
     std::string crlf;
