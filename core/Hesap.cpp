@@ -28,12 +28,6 @@ std::string NextField(std::string& line)
     return field;
 }
 
-void FieldCutter::skip(int count) noexcept
-{
-    for (int k = 0; k < count; ++k)
-        next();
-}
-
 std::string PadRight(std::string_view text, std::size_t width)
 {
     std::string out(text);

@@ -53,7 +53,11 @@ public:
     }
 
     // Drops `count` fields.
-    void skip(int count) noexcept;
+    void skip(int count) noexcept
+    {
+        for (int k = 0; k < count; ++k)
+            next();
+    }
 
     // What the next call starts from; may begin with separators.
     std::string_view rest() const noexcept { return m_rest; }

@@ -130,7 +130,11 @@ void ObservationReader::observation(std::string_view line)
         coords,
         static_cast<std::size_t>(
             writeCoordLine(coords, name, m_y.text(), m_x.text(), m_z.text(), code, m_coordOrder, true) - coords));
-    if (containsZeroCoordinates(coordLine))
+    // The text needs three zero values in a row, and only the name and the three values can be one
+    // (the code is quoted): a line none of whose values is zero need not be searched.
+    constexpr std::string_view kZero = "0.000";
+    const bool anyZero = m_y.text() == kZero || m_x.text() == kZero || m_z.text() == kZero;
+    if (anyZero && containsZeroCoordinates(coordLine))
         return;
     m_coords.addLine(coordLine.size());
     addedCoordLine(false);
