@@ -61,57 +61,31 @@ bool restHoldsFirstWord(std::string_view line, std::string_view rest, std::size_
     return static_cast<std::size_t>(rest.data() - line.data()) <= last;
 }
 
-// The bytes that separate fields of a line read as split at its signs; with `minusEnds`, also "-",
-// which ends the field in front of it.
-constexpr std::array<bool, 256> signSeparators(bool minusEnds)
-{
-    std::array<bool, 256> t{};
-    for (int c = 0; c < 256; ++c)
-        t[static_cast<std::size_t>(c)] = isSeparator(static_cast<char>(c)) || c == '+' || (minusEnds && c == '-');
-    return t;
-}
-
-// FieldCutter over a GSI line as splitAtSigns would leave it, without the copy: "+" and quotes
+// The fields of a GSI line as splitAtSigns would leave it, read without the copy: "+" and quotes
 // separate as spaces do, and a "-" ends the field in front of it and starts one of its own.
-class SignCutter
+struct SignFieldRules
 {
-public:
-    explicit SignCutter(std::string_view line) noexcept
-        : m_rest(line)
+    static constexpr std::array<bool, 256> table(bool minusEnds)
     {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 256; ++c)
+            t[static_cast<std::size_t>(c)] = isSeparator(static_cast<char>(c)) || c == '+' || (minusEnds && c == '-');
+        return t;
     }
-
-    std::string_view next() noexcept
+    static bool skipped(char c) noexcept
     {
-        const char* p = m_rest.data();
-        const char* const end = p + m_rest.size();
-        while (p != end && kSkipped[static_cast<unsigned char>(*p)])
-            ++p;
-        if (p == end) {
-            m_rest = {};
-            return "0";
-        }
-        const char* const start = p++; // a "-" there is the field's own
-        // Values and point numbers are runs of digits, passed eight at a time.
-        while (end - p >= 8 && eightDigits(p))
-            p += 8;
-        while (p != end && !kEnds[static_cast<unsigned char>(*p)])
-            ++p;
-        const std::string_view field(start, static_cast<std::size_t>(p - start));
-        if (p != end && *p != '-')
-            ++p; // the separator behind the field; a "-" stays, as the next field's start
-        m_rest = std::string_view(p, static_cast<std::size_t>(end - p));
-        return field;
+        static constexpr std::array<bool, 256> kSkipped = table(false);
+        return kSkipped[static_cast<unsigned char>(c)];
     }
-
-    std::string_view rest() const noexcept { return m_rest; }
-
-private:
-    static constexpr std::array<bool, 256> kSkipped = signSeparators(false);
-    static constexpr std::array<bool, 256> kEnds = signSeparators(true);
-
-    std::string_view m_rest;
+    static bool ends(char c) noexcept
+    {
+        static constexpr std::array<bool, 256> kEnds = table(true);
+        return kEnds[static_cast<unsigned char>(c)];
+    }
+    static constexpr bool kDigitRuns = true; // values and point numbers are runs of 16 digits
 };
+
+using SignCutter = BasicFieldCutter<SignFieldRules>;
 
 // The words of a line, the line cut by `Cutter`.
 template <class Cutter>

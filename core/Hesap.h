@@ -22,12 +22,27 @@ constexpr bool isSeparator(char c) noexcept
 // Lines of any length are cut.
 std::string NextField(std::string& line);
 
-// The same fields as repeated NextField calls, without copying: each next() gives a view into the
-// line (or "0" once the line is used up).
-class FieldCutter
+// Whether the eight bytes at `p` are all "0" to "9": high nibbles 3, and no low nibble above 9
+// (adding 6 carries those into the high nibble, and no carry crosses a byte below 0x40).
+inline bool eightDigits(const char* p) noexcept
+{
+    std::uint64_t v = 0;
+    std::memcpy(&v, p, 8);
+    constexpr std::uint64_t high = 0xf0f0f0f0f0f0f0f0ULL;
+    constexpr std::uint64_t zeros = 0x3030303030303030ULL;
+    return (v & high) == zeros && ((v + 0x0606060606060606ULL) & high) == zeros;
+}
+
+// Fields cut off a line without copying: each next() gives a view into the line, or "0" once the
+// line is used up. `Rules::skipped(c)` tells the bytes that separate fields; a field runs from its
+// first byte up to a byte for which `Rules::ends(c)` holds (every separator does), and the one
+// separator behind it goes with it. A byte that only ends a field starts the next one. With
+// `Rules::kDigitRuns`, runs of digits are passed eight bytes at a time.
+template <class Rules>
+class BasicFieldCutter
 {
 public:
-    explicit FieldCutter(std::string_view line) noexcept
+    explicit BasicFieldCutter(std::string_view line) noexcept
         : m_rest(line)
     {
     }
@@ -36,17 +51,20 @@ public:
     {
         const char* p = m_rest.data();
         const char* const end = p + m_rest.size();
-        while (p != end && separatorByte(*p))
+        while (p != end && Rules::skipped(*p))
             ++p;
         if (p == end) {
             m_rest = {};
             return "0";
         }
-        const char* const start = p;
-        while (p != end && !separatorByte(*p))
+        const char* const start = p++; // the first byte is the field's, whatever ends fields
+        if constexpr (Rules::kDigitRuns)
+            while (end - p >= 8 && eightDigits(p))
+                p += 8;
+        while (p != end && !Rules::ends(*p))
             ++p;
         const std::string_view field(start, static_cast<std::size_t>(p - start));
-        if (p != end)
+        if (p != end && Rules::skipped(*p))
             ++p; // the separator behind the field
         m_rest = std::string_view(p, static_cast<std::size_t>(end - p));
         return field;
@@ -63,17 +81,37 @@ public:
     std::string_view rest() const noexcept { return m_rest; }
 
 private:
-    // isSeparator for every byte, looked up rather than compared five times.
+    std::string_view m_rest;
+};
+
+// The separators of isSeparator, looked up rather than compared five times.
+struct ListFieldRules
+{
     static constexpr std::array<bool, 256> kSeparators = [] {
         std::array<bool, 256> table{};
         for (int c = 0; c < 256; ++c)
             table[static_cast<std::size_t>(c)] = isSeparator(static_cast<char>(c));
         return table;
     }();
-    static bool separatorByte(char c) noexcept { return kSeparators[static_cast<unsigned char>(c)]; }
-
-    std::string_view m_rest;
+    static bool skipped(char c) noexcept { return kSeparators[static_cast<unsigned char>(c)]; }
+    static bool ends(char c) noexcept { return skipped(c); }
+    static constexpr bool kDigitRuns = false; // list fields are short: the check costs more than it saves
 };
+
+// The same fields as repeated NextField calls.
+using FieldCutter = BasicFieldCutter<ListFieldRules>;
+
+// Copies `n` bytes, at least one word's and at most two words', as two words that may overlap.
+template <class Word>
+void copyTwoWords(char* out, const char* in, std::size_t n) noexcept
+{
+    Word head{};
+    Word tail{};
+    std::memcpy(&head, in, sizeof(Word));
+    std::memcpy(&tail, in + n - sizeof(Word), sizeof(Word));
+    std::memcpy(out, &head, sizeof(Word));
+    std::memcpy(out + n - sizeof(Word), &tail, sizeof(Word));
+}
 
 // Copies `text` to `out` and gives the end of the copy: for putting lines together in place. The
 // pieces of a line are mostly short; those are copied in two overlapping words instead of a call.
@@ -82,19 +120,9 @@ inline char* putText(char* out, std::string_view text) noexcept
     const char* const in = text.data();
     const std::size_t n = text.size();
     if (n >= 8 && n <= 16) {
-        std::uint64_t head = 0;
-        std::uint64_t tail = 0;
-        std::memcpy(&head, in, 8);
-        std::memcpy(&tail, in + n - 8, 8);
-        std::memcpy(out, &head, 8);
-        std::memcpy(out + n - 8, &tail, 8);
+        copyTwoWords<std::uint64_t>(out, in, n);
     } else if (n >= 4 && n < 8) {
-        std::uint32_t head = 0;
-        std::uint32_t tail = 0;
-        std::memcpy(&head, in, 4);
-        std::memcpy(&tail, in + n - 4, 4);
-        std::memcpy(out, &head, 4);
-        std::memcpy(out + n - 4, &tail, 4);
+        copyTwoWords<std::uint32_t>(out, in, n);
     } else if (n > 0 && n < 4) {
         out[0] = in[0];
         out[n / 2] = in[n / 2];
@@ -103,17 +131,6 @@ inline char* putText(char* out, std::string_view text) noexcept
         std::memcpy(out, in, n);
     }
     return out + n;
-}
-
-// Whether the eight bytes at `p` are all "0" to "9": high nibbles 3, and no low nibble above 9
-// (adding 6 carries those into the high nibble, and no carry crosses a byte below 0x40).
-inline bool eightDigits(const char* p) noexcept
-{
-    std::uint64_t v = 0;
-    std::memcpy(&v, p, 8);
-    constexpr std::uint64_t high = 0xf0f0f0f0f0f0f0f0ULL;
-    constexpr std::uint64_t zeros = 0x3030303030303030ULL;
-    return (v & high) == zeros && ((v + 0x0606060606060606ULL) & high) == zeros;
 }
 
 // Whether `text` holds `part`, by a plain loop: for the short fields and lines of a list, where the
