@@ -1,7 +1,6 @@
 #include "CoordFormat.h"
 
 #include "Hesap.h"
-#include "LineSink.h"
 
 #include <array>
 
@@ -69,10 +68,8 @@ char* writeCoordLine(char* out, std::string_view name, std::string_view y, std::
 void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,
                      std::string_view z, std::string_view code, int layout, bool quoteCode)
 {
-    const std::size_t start = out.size();
-    out.resize(start + coordLineRoom(name, y, x, z, code));
-    const char* const end = writeCoordLine(out.data() + start, name, y, x, z, code, layout, quoteCode);
-    out.resize(static_cast<std::size_t>(end - out.data()));
+    appendWritten(out, coordLineRoom(name, y, x, z, code),
+                  [&](char* at) { return writeCoordLine(at, name, y, x, z, code, layout, quoteCode); });
 }
 
 std::string formatCoordLine(const Point& point, int layout, bool quoteCode)

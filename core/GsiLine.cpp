@@ -4,32 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <cstring>
 
 namespace core {
 namespace {
-// What each byte of a GSI line becomes: quotes and "+" are spaces, the rest stay.
-constexpr std::array<char, 256> kGsiBytes = [] {
-    std::array<char, 256> table{};
-    for (int c = 0; c < 256; ++c)
-        table[static_cast<std::size_t>(c)] = static_cast<char>(c);
-    table['"'] = ' ';
-    table['+'] = ' ';
-    return table;
-}();
-
-// 0x80 in each byte of `v` that is zero, 0 in the others (exact, no carries between bytes).
-constexpr std::uint64_t zeroBytes(std::uint64_t v)
-{
-    constexpr std::uint64_t low7 = 0x7f7f7f7f7f7f7f7fULL;
-    return ~(((v & low7) + low7) | v | low7);
-}
-
-constexpr std::uint64_t everyByte(unsigned char c)
-{
-    return 0x0101010101010101ULL * c;
-}
 
 // Only a word index counts, not a value that happens to hold the text: the field starts with "81.."
 // or "84..", after a leading "*" if any.
@@ -117,9 +94,7 @@ void readFields(std::string_view line, GsiFields& out) noexcept
     for (std::size_t k = 0; k < kWords.size(); ++k) {
         if (k > 0)
             word = f.next();
-        // Mostly the word starts with its index; a search finds it anywhere else.
-        const auto hasIndex = [&word](std::string_view index) { return word.starts_with(index) || holds(word, index); };
-        if (!hasIndex(kWords[k][0]) && !hasIndex(kWords[k][1]))
+        if (!holds(word, kWords[k][0]) && !holds(word, kWords[k][1]))
             return;
         out.word[k] = word;
         out.value[k] = f.next();
@@ -141,36 +116,15 @@ void readRawGsiFields(std::string_view line, GsiFields& out) noexcept
     readFields<SignCutter>(line, out);
 }
 
-// Eight bytes without a "-" are done at a time.
 std::string_view splitAtSigns(std::string_view line, std::string& out)
 {
-    if (out.size() < 2 * line.size())
-        out.resize(2 * line.size());
-    char* const begin = out.data();
-    char* p = begin;
-    const auto put = [&p](char c) {
-        *p = ' ';
-        p += c == '-';
-        *p++ = kGsiBytes[static_cast<unsigned char>(c)];
-    };
-    const char* in = line.data();
-    const char* const end = in + line.size();
-    for (; end - in >= 8; in += 8) {
-        std::uint64_t v = 0;
-        std::memcpy(&v, in, 8);
-        if (zeroBytes(v ^ everyByte('-')) != 0) {
-            for (int k = 0; k < 8; ++k)
-                put(in[k]);
-            continue;
-        }
-        const std::uint64_t blanks = zeroBytes(v ^ everyByte('+')) | zeroBytes(v ^ everyByte('"'));
-        v ^= (v ^ everyByte(' ')) & ((blanks >> 7) * 0xff);
-        std::memcpy(p, &v, 8);
-        p += 8;
+    out.clear();
+    for (const char c : line) {
+        if (c == '-')
+            out += ' ';
+        out += c == '"' || c == '+' ? ' ' : c;
     }
-    for (; in != end; ++in)
-        put(*in);
-    return {begin, static_cast<std::size_t>(p - begin)};
+    return out;
 }
 
 } // namespace core

@@ -31,8 +31,8 @@ GsiFields readGsiFields(std::string_view line) noexcept;
 // one GsiFields for all its lines.
 void readRawGsiFields(std::string_view line, GsiFields& out) noexcept;
 
-// The line with quotes and each "+" turned into a space and a space put before each "-", written in
-// one pass into `out`, which only grows; gives the view of what was written.
+// The line with quotes and each "+" turned into a space and a space put before each "-", written
+// into `out`; gives the view of it. readRawGsiFields reads lines without this copy.
 std::string_view splitAtSigns(std::string_view line, std::string& out);
 
 } // namespace core

@@ -133,6 +133,16 @@ inline char* putText(char* out, std::string_view text) noexcept
     return out + n;
 }
 
+// Writes what `write(char*)` writes in the room of `room` bytes behind `out`'s end.
+template <class Write>
+void appendWritten(std::string& out, std::size_t room, Write write)
+{
+    const std::size_t start = out.size();
+    out.resize(start + room);
+    const char* const end = write(out.data() + start);
+    out.resize(static_cast<std::size_t>(end - out.data()));
+}
+
 // Whether `text` holds `part`, by a plain loop: for the short fields and lines of a list, where the
 // library search costs more in its calls than in its comparisons.
 constexpr bool holds(std::string_view text, std::string_view part) noexcept

@@ -1,7 +1,6 @@
 #include "JobFormat.h"
 
 #include "Hesap.h"
-#include "LineSink.h"
 
 #include <algorithm>
 #include <array>
@@ -50,16 +49,6 @@ void blank(char* out) noexcept
 char* paddedEnd(char* start, char* end, std::size_t width)
 {
     return std::max(end, start + width);
-}
-
-// Writes what `write(char*)` writes in the room of `room` bytes behind `out`'s end.
-template <class Write>
-void appendWritten(std::string& out, std::size_t room, Write write)
-{
-    const std::size_t start = out.size();
-    out.resize(start + room);
-    const char* const end = write(out.data() + start);
-    out.resize(static_cast<std::size_t>(end - out.data()));
 }
 
 } // namespace

@@ -474,9 +474,11 @@ char* writeMantissaDigits(char* out, bool negative, std::string_view high, std::
 
 // The usual field, [+-]digits[.digits] with at most 18 digits after its leading zeros, straight to
 // its number text at `out` (room for NumberPiece::kRoom bytes); gives the text's end, or nullptr for
-// any other field.
+// any other field and for decimals or a division that do not fit that room.
 char* writePlainFieldText(char* out, std::string_view field, int decimals, int divPow10)
 {
+    if (divPow10 < 0 || decimals < 0 || decimals > NumberPiece::kMaxFixedDecimals)
+        return nullptr;
     const char* p = field.data();
     const char* const end = p + field.size();
     bool negative = false;
@@ -675,12 +677,10 @@ std::int32_t readInteger(std::string_view field)
 
 void appendFieldText(std::string& out, std::string_view field, int decimals, int divPow10)
 {
-    if (divPow10 >= 0 && decimals >= 0 && decimals <= NumberPiece::kMaxFixedDecimals) {
-        std::array<char, NumberPiece::kRoom> text{};
-        if (const char* end = writePlainFieldText(text.data(), field, decimals, divPow10)) {
-            out.append(text.data(), static_cast<std::size_t>(end - text.data()));
-            return;
-        }
+    std::array<char, NumberPiece::kRoom> text{};
+    if (const char* end = writePlainFieldText(text.data(), field, decimals, divPow10)) {
+        out.append(text.data(), static_cast<std::size_t>(end - text.data()));
+        return;
     }
     std::array<char, 40> digits{};
     DecimalView dec;
@@ -766,11 +766,9 @@ void appendRawAngleText(std::string& out, std::string_view field)
 
 void NumberPiece::setField(std::string_view field, int decimals, int divPow10)
 {
-    if (divPow10 >= 0 && decimals >= 0 && decimals <= kMaxFixedDecimals) {
-        if (const char* end = writePlainFieldText(m_fixed.data(), field, decimals, divPow10)) {
-            m_text = {m_fixed.data(), static_cast<std::size_t>(end - m_fixed.data())};
-            return;
-        }
+    if (const char* end = writePlainFieldText(m_fixed.data(), field, decimals, divPow10)) {
+        m_text = {m_fixed.data(), static_cast<std::size_t>(end - m_fixed.data())};
+        return;
     }
     m_spill.clear();
     appendFieldText(m_spill, field, decimals, divPow10);
