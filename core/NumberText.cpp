@@ -472,12 +472,69 @@ char* writeMantissaDigits(char* out, bool negative, std::string_view high, std::
     return putText(out, low.substr(point - high.size()));
 }
 
+// How a dropped 5 with nothing behind it rounds: away from zero, as decimals do, or as the double
+// nearest to the field does, which the digits alone cannot tell.
+enum class Tie { AwayFromZero, ByDouble };
+
+// The number of the digits `high` then `low` (without leading zeros) and `scale` decimals, rounded
+// at `decimals` (fewer than `scale`) half away from zero, at `out`: the text writeScaled gives for
+// it, worked out on the digits themselves. nullptr for a tie under Tie::ByDouble.
+char* writeRoundedDigits(char* out, bool negative, std::string_view high, std::string_view low, int scale, int decimals,
+                         Tie tie)
+{
+    const auto count = static_cast<int>(high.size() + low.size());
+    const auto digitAt = [&](int i) {
+        const auto k = static_cast<std::size_t>(i);
+        return k < high.size() ? high[k] : low[k - high.size()];
+    };
+    const int keep = count - (scale - decimals); // the digits kept, below 0 when a zero is dropped first
+    bool up = false;
+    if (keep >= 0 && keep < count) {
+        const char first = digitAt(keep);
+        up = first >= '5';
+        if (first == '5') {
+            int i = keep + 1;
+            while (i < count && digitAt(i) == '0')
+                ++i;
+            if (i == count && tie == Tie::ByDouble)
+                return nullptr;
+        }
+    }
+    if (keep <= 0 && !up)
+        return writeZero(out, decimals);
+    if (negative)
+        *out++ = '-';
+    char* const digits = out;
+    const auto kept = static_cast<std::size_t>(std::max(keep, 0));
+    const std::string_view keptHigh = high.substr(0, std::min(kept, high.size()));
+    out = writeMantissaDigits(out, false, keptHigh, low.substr(0, kept - keptHigh.size()), decimals);
+    if (!up)
+        return out;
+    // One more in the last place: nines before it turn to zeros.
+    for (char* p = out; p-- > digits;) {
+        if (*p == '.')
+            continue;
+        if (*p != '9') {
+            ++*p;
+            return out;
+        }
+        *p = '0';
+    }
+    // Only nines in front of the point: one digit more.
+    std::memmove(digits + 1, digits, static_cast<std::size_t>(out - digits));
+    *digits = '1';
+    return out + 1;
+}
+
 // The usual field, [+-]digits[.digits] with at most 18 digits after its leading zeros, straight to
 // its number text at `out` (room for NumberPiece::kRoom bytes); gives the text's end, or nullptr for
-// any other field and for decimals or a division that do not fit that room.
-char* writePlainFieldText(char* out, std::string_view field, int decimals, int divPow10)
+// any other field and for decimals or a division that do not fit that room. Under Tie::ByDouble it
+// gives the text of the double nearest to the field instead (no division then), and nullptr where
+// the double could round otherwise than the decimal: ties, and more than 15 digits in play.
+char* writePlainFieldText(char* out, std::string_view field, int decimals, int divPow10, Tie tie = Tie::AwayFromZero)
 {
-    if (divPow10 < 0 || decimals < 0 || decimals > NumberPiece::kMaxFixedDecimals)
+    if (divPow10 < 0 || decimals < 0 || decimals > NumberPiece::kMaxFixedDecimals
+        || (tie == Tie::ByDouble && divPow10 != 0))
         return nullptr;
     const char* p = field.data();
     const char* const end = p + field.size();
@@ -520,13 +577,24 @@ char* writePlainFieldText(char* out, std::string_view field, int decimals, int d
     }
     if (q != end || !anyDigit || integerDigits.size() + fractionDigits.size() > kMaxDigits)
         return nullptr;
-    if (fraction + divPow10 == decimals) // nothing to round: the digits as they stand
-        return writeMantissaDigits(out, negative, integerDigits, fractionDigits, decimals);
-    std::uint64_t mantissa = 0;
-    for (const std::string_view digits : {integerDigits, fractionDigits})
-        for (const char c : digits)
-            mantissa = mantissa * 10 + static_cast<unsigned>(c - '0');
-    return writeScaled(out, negative, mantissa, fraction + divPow10, decimals);
+    if (tie == Tie::ByDouble) {
+        // The double is within 1.2e-16 of the decimal, relatively: it rounds as the decimal does when
+        // the integer digits and the decimals that count (those without the zeros at the end, at
+        // least decimals + 1) are 15 at most.
+        std::size_t trailingZeros = 0;
+        while (trailingZeros < fractionDigits.size()
+               && fractionDigits[fractionDigits.size() - 1 - trailingZeros] == '0')
+            ++trailingZeros;
+        const int decimalsThatCount = fractionDigits.empty() ? 0 : fraction - static_cast<int>(trailingZeros);
+        if (static_cast<int>(integerDigits.size()) + std::max(decimalsThatCount, decimals + 1) > 15)
+            return nullptr;
+    }
+    const int scale = fraction + divPow10;
+    if (scale > decimals)
+        return writeRoundedDigits(out, negative, integerDigits, fractionDigits, scale, decimals, tie);
+    // Nothing to round: the digits as they stand, then the zeros of the decimals the field lacks.
+    out = writeMantissaDigits(out, negative, integerDigits, fractionDigits, scale);
+    return std::fill_n(out, decimals - scale, '0');
 }
 
 } // namespace
@@ -785,6 +853,10 @@ double NumberPiece::setFieldAsDouble(std::string_view field, int decimals)
 
 void NumberPiece::setDoubleFieldText(std::string_view field, int decimals)
 {
+    if (const char* end = writePlainFieldText(m_fixed.data(), field, decimals, 0, Tie::ByDouble)) {
+        m_text = {m_fixed.data(), static_cast<std::size_t>(end - m_fixed.data())};
+        return;
+    }
     std::array<char, 40> digits;
     DecimalView dec;
     if (decimals >= 0 && decimals <= kMaxFixedDecimals && parsePlainDecimal(field, kMaxDigits, dec, digits)

@@ -217,9 +217,18 @@ TEST(FieldText, DecimalShortcutMatchesExtendedPrecision)
                 field += '.';
             field += static_cast<char>('0' + digit(rng));
         }
-        // Force near-ties at the rounding digit now and then.
+        const auto sign = static_cast<std::size_t>(field[0] == '-');
+        // Near-ties and exact ties at the rounding digit now and then, and runs of nines that carry.
         if (i % 5 == 0 && point + 4 < n)
-            field[static_cast<std::size_t>(point + 4 + (field[0] == '-'))] = '5';
+            field[static_cast<std::size_t>(point + 4) + sign] = '5';
+        if (i % 7 == 0 && point + 4 < n) {
+            field[static_cast<std::size_t>(point + 4) + sign] = '5';
+            std::fill(field.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(point + 5) + sign),
+                      field.end(), '0');
+        }
+        if (i % 11 == 0)
+            std::replace_if(
+                field.begin(), field.end(), [](char c) { return c >= '0' && c <= '8'; }, '9');
         // GSI values: a plus sign and leading zeros.
         if (i % 3 == 1)
             field.insert(0, i % 2 ? "+0000000" : "+");
