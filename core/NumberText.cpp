@@ -472,6 +472,24 @@ char* writeMantissaDigits(char* out, bool negative, std::string_view high, std::
     return putText(out, low.substr(point - high.size()));
 }
 
+// Whether `field` is already the number text of its value at `decimals`: digits with exactly that
+// many behind the point, at most 18 of them, no sign and no leading zero but the one of "0.". Most
+// coordinates of lists and raw files are.
+bool isOwnNumberText(std::string_view field, int decimals)
+{
+    const std::size_t n = field.size();
+    const auto behind = static_cast<std::size_t>(decimals);
+    if (decimals < 1 || n < behind + 2 || n > kMaxDigits + 1)
+        return false;
+    const std::size_t point = n - 1 - behind;
+    if (field[point] != '.' || (field[0] == '0' && point != 1))
+        return false;
+    for (std::size_t i = 0; i < n; ++i)
+        if (i != point && static_cast<unsigned>(field[i] - '0') > 9)
+            return false;
+    return true;
+}
+
 // How a dropped 5 with nothing behind it rounds: away from zero, as decimals do, or as the double
 // nearest to the field does, which the digits alone cannot tell.
 enum class Tie { AwayFromZero, ByDouble };
@@ -536,6 +554,8 @@ char* writePlainFieldText(char* out, std::string_view field, int decimals, int d
     if (divPow10 < 0 || decimals < 0 || decimals > NumberPiece::kMaxFixedDecimals
         || (tie == Tie::ByDouble && divPow10 != 0))
         return nullptr;
+    if (divPow10 == 0 && tie == Tie::AwayFromZero && isOwnNumberText(field, decimals))
+        return putText(out, field);
     const char* p = field.data();
     const char* const end = p + field.size();
     bool negative = false;

@@ -204,7 +204,7 @@ TEST(BadField, TurkishLettersAreNamedInUtf8)
 TEST(FieldText, DecimalShortcutMatchesExtendedPrecision)
 {
     std::mt19937_64 rng(M47_SEED + 47);
-    std::uniform_int_distribution<int> digitCount(1, 18);
+    std::uniform_int_distribution<int> digitCount(1, 20);
     std::uniform_int_distribution<int> digit(0, 9);
     std::uniform_int_distribution<int> divide(0, 5);
     for (int i = 0; i < 20000; ++i) {
