@@ -472,22 +472,22 @@ char* writeMantissaDigits(char* out, bool negative, std::string_view high, std::
     return putText(out, low.substr(point - high.size()));
 }
 
-// Whether `field` is already the number text of its value at `decimals`: digits with exactly that
-// many behind the point, at most 18 of them, no sign and no leading zero but the one of "0.". Most
-// coordinates of lists and raw files are.
-bool isOwnNumberText(std::string_view field, int decimals)
+// Adds one in the last place of the number text [digits, end) (digits and a point, no sign): nines
+// before it turn to zeros, and nines only in front of the point take one digit more. Gives the end.
+char* addOneInLastPlace(char* digits, char* end)
 {
-    const std::size_t n = field.size();
-    const auto behind = static_cast<std::size_t>(decimals);
-    if (decimals < 1 || n < behind + 2 || n > kMaxDigits + 1)
-        return false;
-    const std::size_t point = n - 1 - behind;
-    if (field[point] != '.' || (field[0] == '0' && point != 1))
-        return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (i != point && static_cast<unsigned>(field[i] - '0') > 9)
-            return false;
-    return true;
+    for (char* p = end; p-- > digits;) {
+        if (*p == '.')
+            continue;
+        if (*p != '9') {
+            ++*p;
+            return end;
+        }
+        *p = '0';
+    }
+    std::memmove(digits + 1, digits, static_cast<std::size_t>(end - digits));
+    *digits = '1';
+    return end + 1;
 }
 
 // How a dropped 5 with nothing behind it rounds: away from zero, as decimals do, or as the double
@@ -526,22 +526,49 @@ char* writeRoundedDigits(char* out, bool negative, std::string_view high, std::s
     const auto kept = static_cast<std::size_t>(std::max(keep, 0));
     const std::string_view keptHigh = high.substr(0, std::min(kept, high.size()));
     out = writeMantissaDigits(out, false, keptHigh, low.substr(0, kept - keptHigh.size()), decimals);
-    if (!up)
-        return out;
-    // One more in the last place: nines before it turn to zeros.
-    for (char* p = out; p-- > digits;) {
-        if (*p == '.')
-            continue;
-        if (*p != '9') {
-            ++*p;
-            return out;
-        }
-        *p = '0';
+    return up ? addOneInLastPlace(digits, out) : out;
+}
+
+// The usual list value, digits with a point inside them, no sign, no leading zero but the one of
+// "0." and at most 15 digits, straight to its number text from its own bytes: cut behind the
+// decimals asked for and rounded on the text, or with zeros added. Most coordinates of lists and
+// raw files are their own text. nullptr for any other field, and for a tie under Tie::ByDouble.
+char* writeShortDecimal(char* out, std::string_view field, int decimals, Tie tie)
+{
+    const std::size_t n = field.size();
+    if (n < 3 || n > 16 || (field[0] == '0' && field[1] != '.')) // GSI values have leading zeros
+        return nullptr;
+    std::size_t point = n;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (field[i] == '.' && point == n)
+            point = i;
+        else if (static_cast<unsigned>(field[i] - '0') > 9)
+            return nullptr;
     }
-    // Only nines in front of the point: one digit more.
-    std::memmove(digits + 1, digits, static_cast<std::size_t>(out - digits));
-    *digits = '1';
-    return out + 1;
+    if (point == 0 || point >= n - 1)
+        return nullptr;
+    const std::size_t fraction = n - 1 - point;
+    const auto behind = static_cast<std::size_t>(decimals);
+    // The digits that count for the double stay within 15 (see writePlainFieldText).
+    const std::size_t integerDigits = field[0] == '0' ? 0 : point;
+    if (tie == Tie::ByDouble && integerDigits + std::max(fraction, behind + 1) > 15)
+        return nullptr;
+    if (fraction <= behind)
+        return std::fill_n(putText(out, field), behind - fraction, '0');
+    const std::size_t kept = point + 1 + behind;
+    const char first = field[kept]; // the first digit dropped
+    bool up = first > '5';
+    if (first == '5') {
+        std::size_t i = kept + 1;
+        while (i < n && field[i] == '0')
+            ++i;
+        if (i == n && tie == Tie::ByDouble)
+            return nullptr;
+        up = true;
+    }
+    char* const text = out;
+    out = putText(out, field.substr(0, kept)); // a value rounded to nothing reads "0.000" already
+    return up ? addOneInLastPlace(text, out) : out;
 }
 
 // The usual field, [+-]digits[.digits] with at most 18 digits after its leading zeros, straight to
@@ -554,8 +581,10 @@ char* writePlainFieldText(char* out, std::string_view field, int decimals, int d
     if (divPow10 < 0 || decimals < 0 || decimals > NumberPiece::kMaxFixedDecimals
         || (tie == Tie::ByDouble && divPow10 != 0))
         return nullptr;
-    if (divPow10 == 0 && tie == Tie::AwayFromZero && isOwnNumberText(field, decimals))
-        return putText(out, field);
+    if (divPow10 == 0) {
+        if (char* const end = writeShortDecimal(out, field, decimals, tie))
+            return end;
+    }
     const char* p = field.data();
     const char* const end = p + field.size();
     bool negative = false;
