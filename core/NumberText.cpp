@@ -848,25 +848,29 @@ namespace {
 // can be), so exact integer rounding gives what the extended division gives.
 char* writeRawAngle(char* out, std::string_view field)
 {
-    constexpr std::int64_t kUnitsPerGon = 6480;
-    std::size_t i = 0;
+    constexpr std::uint64_t kUnitsPerGon = 6480;
+    const char* p = field.data();
+    const char* const end = p + field.size();
     bool negative = false;
-    if (i < field.size() && (field[i] == '+' || field[i] == '-'))
-        negative = field[i++] == '-';
-    const std::size_t digitCount = field.size() - i;
-    std::int64_t raw = 0;
-    const auto res = std::from_chars(field.data() + i, field.data() + field.size(), raw);
-    if (digitCount == 0 || digitCount > 13 || field[i] == '+' || field[i] == '-' || res.ec != std::errc()
-        || res.ptr != field.data() + field.size())
+    if (p < end && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    if (p == end || end - p > 13)
         return nullptr;
-    const std::int64_t q = (raw * 10000 + kUnitsPerGon / 2) / kUnitsPerGon;
+    std::uint64_t raw = 0;
+    for (; p < end; ++p) {
+        const auto digit = static_cast<unsigned>(*p - '0');
+        if (digit > 9)
+            return nullptr;
+        raw = raw * 10 + digit;
+    }
+    const std::uint64_t q = (raw * 10000 + kUnitsPerGon / 2) / kUnitsPerGon;
     if (q == 0)
         return writeZero(out, 4);
     if (negative)
         *out++ = '-';
     out = std::to_chars(out, out + 20, q / 10000).ptr;
     *out++ = '.';
-    return writePadded(out, static_cast<std::uint64_t>(q % 10000), 4);
+    return writePadded(out, q % 10000, 4);
 }
 
 } // namespace
