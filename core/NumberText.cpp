@@ -571,6 +571,46 @@ char* writeShortDecimal(char* out, std::string_view field, int decimals, Tie tie
     return up ? addOneInLastPlace(text, out) : out;
 }
 
+#if defined(__SIZEOF_INT128__)
+// A GSI value, [+-] and 16 digits read as an integer of `decimals` decimals (1 to 8), straight to its
+// number text when it is 1 or more: its digits from the first that is not 0, the point put in.
+// Looked at as two words, so that values of any length cost the same steps. nullptr otherwise.
+char* writeSixteenDigits(char* out, std::string_view field, int decimals)
+{
+    __extension__ typedef unsigned __int128 U128;
+    static_assert(std::endian::native == std::endian::little, "a word's first byte is its lowest");
+    const bool negative = !field.empty() && field[0] == '-';
+    if (!field.empty() && (field[0] == '+' || negative))
+        field.remove_prefix(1);
+    if (field.size() != 16 || decimals < 1 || decimals > 8 || !eightDigits(field.data())
+        || !eightDigits(field.data() + 8))
+        return nullptr;
+    std::uint64_t high = 0; // the first eight digits
+    std::uint64_t low = 0;
+    std::memcpy(&high, field.data(), 8);
+    std::memcpy(&low, field.data() + 8, 8);
+    constexpr std::uint64_t zeros = 0x3030303030303030ULL;
+    const int firstHigh = std::countr_zero(high ^ zeros) / 8; // 8 when all of them are 0
+    const int first = firstHigh < 8 ? firstHigh : 8 + std::countr_zero(low ^ zeros) / 8;
+    const int integerDigits = 16 - decimals - first;
+    if (integerDigits < 1)
+        return nullptr;
+    if (negative)
+        *out++ = '-';
+    // The digits from the first that counts, then the decimals again behind the point.
+    const U128 digits = ((static_cast<U128>(low) << 64) | high) >> (8 * first);
+    const auto head = static_cast<std::uint64_t>(digits);
+    const auto tail = static_cast<std::uint64_t>(digits >> 64);
+    const std::uint64_t fraction = low >> (8 * (8 - decimals));
+    std::memcpy(out, &head, 8);
+    std::memcpy(out + 8, &tail, 8);
+    out += integerDigits;
+    *out++ = '.';
+    std::memcpy(out, &fraction, 8);
+    return out + decimals;
+}
+#endif
+
 // The usual field, [+-]digits[.digits] with at most 18 digits after its leading zeros, straight to
 // its number text at `out` (room for NumberPiece::kRoom bytes); gives the text's end, or nullptr for
 // any other field and for decimals or a division that do not fit that room. Under Tie::ByDouble it
@@ -585,6 +625,12 @@ char* writePlainFieldText(char* out, std::string_view field, int decimals, int d
         if (char* const end = writeShortDecimal(out, field, decimals, tie))
             return end;
     }
+#if defined(__SIZEOF_INT128__)
+    if (divPow10 == decimals && tie == Tie::AwayFromZero) {
+        if (char* const end = writeSixteenDigits(out, field, decimals))
+            return end;
+    }
+#endif
     const char* p = field.data();
     const char* const end = p + field.size();
     bool negative = false;

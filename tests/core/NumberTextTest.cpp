@@ -245,6 +245,27 @@ TEST(FieldText, DecimalShortcutMatchesExtendedPrecision)
     }
 }
 
+// GSI values: a sign or none, 16 digits with any number of leading zeros, read with as many
+// decimals as the unit gives.
+TEST(FieldText, GsiValuesMatchExtendedPrecision)
+{
+    std::mt19937_64 rng(M47_SEED + 59);
+    std::uniform_int_distribution<int> significant(0, 16);
+    std::uniform_int_distribution<int> digit(0, 9);
+    const char* const signs[] = {"", "+", "-"};
+    for (int i = 0; i < 30000; ++i) {
+        const int k = significant(rng);
+        std::string field = signs[i % 3] + std::string(static_cast<std::size_t>(16 - k), '0');
+        for (int j = 0; j < k; ++j)
+            field += static_cast<char>('0' + (j == 0 ? 1 + digit(rng) % 9 : digit(rng)));
+        const int decimals = 1 + i % 8;
+        std::string fast;
+        core::appendFieldText(fast, field, decimals, decimals);
+        const std::string slow = core::numberText(core::readReal(field) / std::pow(10.0L, decimals), decimals);
+        ASSERT_EQ(fast, slow) << field << " at " << decimals;
+    }
+}
+
 TEST(FieldText, DoublesRoundAsDoubles)
 {
     std::string out;
