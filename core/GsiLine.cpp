@@ -64,6 +64,10 @@ struct SignFieldRules
 
 using SignCutter = BasicFieldCutter<SignFieldRules>;
 
+// The coordinate words in order: 81 or 84, then 82 or 85, then 83 or 86.
+constexpr std::array<std::array<std::string_view, 2>, 3> kCoordinateWords{
+    {{"81..", "84.."}, {"82..", "85.."}, {"83..", "86.."}}};
+
 // The words of a line, the line cut by `Cutter`.
 template <class Cutter>
 void readFields(std::string_view line, GsiFields& out) noexcept
@@ -89,17 +93,60 @@ void readFields(std::string_view line, GsiFields& out) noexcept
             word = f.next();
         } while (!isFirstCoordinateWord(word));
     }
-    static constexpr std::array<std::array<std::string_view, 2>, 3> kWords{
-        {{"81..", "84.."}, {"82..", "85.."}, {"83..", "86.."}}};
-    for (std::size_t k = 0; k < kWords.size(); ++k) {
+    for (std::size_t k = 0; k < kCoordinateWords.size(); ++k) {
         if (k > 0)
             word = f.next();
-        if (!holds(word, kWords[k][0]) && !holds(word, kWords[k][1]))
+        if (!holds(word, kCoordinateWords[k][0]) && !holds(word, kCoordinateWords[k][1]))
             return;
         out.word[k] = word;
         out.value[k] = f.next();
         out.found = static_cast<int>(k) + 1;
     }
+}
+
+// A GSI-16 line as instruments write it: a point number word and three more, each an index part, a
+// sign and 16 digits, one space between words and at most one behind the last:
+// "*110001+0000000000000001 81..00+0000000075059188 82..00-0000001969952710 83..00+0000000000407746".
+// Its fields stand at fixed places. When the line has that form and no byte of an index part
+// separates or ends a field, cuts it there, as SignCutter would, and reads its words as readFields
+// does; false, with nothing read, for any other line.
+bool readStandardGsi16(std::string_view line, GsiFields& out) noexcept
+{
+    constexpr std::size_t kWords = 4;
+    constexpr std::size_t kStep = 24; // where each word's value ends: 24, 48, 72, 96
+    if (line.size() != kWords * kStep && !(line.size() == kWords * kStep + 1 && line.back() == ' '))
+        return false;
+    std::array<std::string_view, 2 * kWords> fields;
+    std::size_t start = 0;
+    for (std::size_t w = 0; w < kWords; ++w) {
+        const std::size_t end = (w + 1) * kStep;
+        const std::size_t sign = end - 17;
+        for (std::size_t i = start; i < sign; ++i)
+            if (SignFieldRules::ends(line[i]))
+                return false;
+        if ((line[sign] != '+' && line[sign] != '-') || !eightDigits(line.data() + sign + 1)
+            || !eightDigits(line.data() + sign + 9) || (w + 1 < kWords && line[end] != ' '))
+            return false;
+        fields[2 * w] = line.substr(start, sign - start);
+        // A "-" starts the value's field; a "+" only separates.
+        const std::size_t value = line[sign] == '-' ? sign : sign + 1;
+        fields[2 * w + 1] = line.substr(value, end - value);
+        start = end + 1;
+    }
+    if (!holds(fields[0], "*11") || !isFirstCoordinateWord(fields[2]))
+        return false;
+    out.hasName = true;
+    out.name = fields[1];
+    out.found = 0;
+    for (std::size_t k = 0; k < kCoordinateWords.size(); ++k) {
+        const std::string_view word = fields[2 + 2 * k];
+        if (!holds(word, kCoordinateWords[k][0]) && !holds(word, kCoordinateWords[k][1]))
+            break;
+        out.word[k] = word;
+        out.value[k] = fields[3 + 2 * k];
+        out.found = static_cast<int>(k) + 1;
+    }
+    return true;
 }
 
 } // namespace
@@ -113,7 +160,8 @@ GsiFields readGsiFields(std::string_view line) noexcept
 
 void readRawGsiFields(std::string_view line, GsiFields& out) noexcept
 {
-    readFields<SignCutter>(line, out);
+    if (!readStandardGsi16(line, out))
+        readFields<SignCutter>(line, out);
 }
 
 std::string_view splitAtSigns(std::string_view line, std::string& out)

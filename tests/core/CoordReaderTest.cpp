@@ -196,6 +196,26 @@ TEST(GsiFields, RawLineReadsAsItsSplitForm)
         }
         lines.push_back(line);
     }
+    // Lines as instruments write them, and such lines with a byte or two changed, cut or added.
+    const std::string standard = "*110001+0000000000000001 81..00+0000000075059188 82..00-0000001969952710 "
+                                 "83..00+0000000000407746";
+    const std::string bytes = "+- \"\t,;*.10X8";
+    for (int i = 0; i < 20000; ++i) {
+        std::string line = standard;
+        const int changes = i % 4;
+        for (int k = 0; k < changes; ++k)
+            line[std::uniform_int_distribution<std::size_t>(0, line.size() - 1)(rng)]
+                = bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng)];
+        if (i % 5 == 1)
+            line += i % 2 ? " " : "  ";
+        if (i % 5 == 2)
+            line.pop_back();
+        if (i % 5 == 3)
+            line += bytes[std::uniform_int_distribution<std::size_t>(0, bytes.size() - 1)(rng)];
+        if (i % 7 == 3)
+            line.replace(25, 2, i % 2 ? "84" : "71");
+        lines.push_back(line);
+    }
     std::string split;
     core::GsiFields raw;
     for (const std::string& line : lines) {
