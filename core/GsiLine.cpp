@@ -116,34 +116,33 @@ bool readStandardGsi16(std::string_view line, GsiFields& out) noexcept
     constexpr std::size_t kStep = 24; // where each word's value ends: 24, 48, 72, 96
     if (line.size() != kWords * kStep && !(line.size() == kWords * kStep + 1 && line.back() == ' '))
         return false;
-    std::array<std::string_view, 2 * kWords> fields;
-    std::size_t start = 0;
+    const auto start = [](std::size_t w) { return w == 0 ? 0 : w * kStep + 1; };
+    const auto sign = [](std::size_t w) { return (w + 1) * kStep - 17; };
     for (std::size_t w = 0; w < kWords; ++w) {
-        const std::size_t end = (w + 1) * kStep;
-        const std::size_t sign = end - 17;
-        for (std::size_t i = start; i < sign; ++i)
+        for (std::size_t i = start(w); i < sign(w); ++i)
             if (SignFieldRules::ends(line[i]))
                 return false;
-        if ((line[sign] != '+' && line[sign] != '-') || !eightDigits(line.data() + sign + 1)
-            || !eightDigits(line.data() + sign + 9) || (w + 1 < kWords && line[end] != ' '))
+        const char* const s = line.data() + sign(w);
+        if ((*s != '+' && *s != '-') || !eightDigits(s + 1) || !eightDigits(s + 9) || (w + 1 < kWords && s[17] != ' '))
             return false;
-        fields[2 * w] = line.substr(start, sign - start);
-        // A "-" starts the value's field; a "+" only separates.
-        const std::size_t value = line[sign] == '-' ? sign : sign + 1;
-        fields[2 * w + 1] = line.substr(value, end - value);
-        start = end + 1;
     }
-    if (!holds(fields[0], "*11") || !isFirstCoordinateWord(fields[2]))
+    // The fields: each word's index part, then its value, a "-" in front (a "+" only separates).
+    const auto indexPart = [&](std::size_t w) { return line.substr(start(w), sign(w) - start(w)); };
+    const auto value = [&](std::size_t w) {
+        const std::size_t from = line[sign(w)] == '-' ? sign(w) : sign(w) + 1;
+        return line.substr(from, (w + 1) * kStep - from);
+    };
+    if (!holds(indexPart(0), "*11") || !isFirstCoordinateWord(indexPart(1)))
         return false;
     out.hasName = true;
-    out.name = fields[1];
+    out.name = value(0);
     out.found = 0;
     for (std::size_t k = 0; k < kCoordinateWords.size(); ++k) {
-        const std::string_view word = fields[2 + 2 * k];
+        const std::string_view word = indexPart(k + 1);
         if (!holds(word, kCoordinateWords[k][0]) && !holds(word, kCoordinateWords[k][1]))
             break;
         out.word[k] = word;
-        out.value[k] = fields[3 + 2 * k];
+        out.value[k] = value(k + 1);
         out.found = static_cast<int>(k) + 1;
     }
     return true;
