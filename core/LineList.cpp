@@ -50,6 +50,7 @@ LineList LineList::fromText(std::string text, std::size_t parts)
     const char* const base = all.data();
     const auto split = [base](std::string_view part, std::vector<Span>& spans) {
         spans.reserve(part.size() / 48 + 1); // a guess: list lines are some 40 to 100 bytes
+        adviseLargePages(spans.data(), spans.capacity() * sizeof(Span));
         forEachLine(part, [&](std::string_view line) {
             spans.push_back({static_cast<std::size_t>(line.data() - base), line.size()});
         });
@@ -78,6 +79,7 @@ LineList LineList::fromText(std::string text, std::size_t parts)
     for (const std::vector<Span>& part : spans)
         lines += part.size();
     list.m_spans.reserve(lines);
+    adviseLargePages(list.m_spans.data(), lines * sizeof(Span));
     for (const std::vector<Span>& part : spans)
         list.m_spans.insert(list.m_spans.end(), part.begin(), part.end());
     return list;
