@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #ifdef __MINGW32__
 #include <cerrno>
 #include <clocale>
@@ -406,47 +407,7 @@ char* writePadded(char* out, std::uint64_t value, int width)
     return out + width;
 }
 
-// Writes the number text of +-(mantissa / 10^scale) rounded half away from zero at `decimals` at
-// `out` and gives its end: the text appendRounded gives for the same decimal, by integer arithmetic.
-// `decimals` is at most 18; the text has room in NumberPiece::kRoom bytes when scale >= 0 or when
-// the value has at most 15 integer digits.
-char* writeScaled(char* out, bool negative, std::uint64_t mantissa, int scale, int decimals)
-{
-    int zeros = decimals - scale; // decimals that the mantissa lacks
-    if (zeros < 0) {
-        const int dropped = -zeros;
-        zeros = 0;
-        if (dropped > 18) {
-            mantissa = 0; // the mantissa is below 10^18: less than half of 10^dropped
-        } else {
-            std::uint64_t p = 1;
-            for (int k = 0; k < dropped; ++k)
-                p *= 10;
-            const std::uint64_t rest = mantissa % p;
-            mantissa = mantissa / p + (rest >= p / 2 ? 1 : 0);
-        }
-    }
-    if (mantissa == 0)
-        return writeZero(out, decimals);
-    if (negative)
-        *out++ = '-';
-    if (zeros >= decimals) { // a whole number
-        out = std::to_chars(out, out + 20, mantissa).ptr;
-        out = std::fill_n(out, zeros - decimals, '0');
-        *out++ = '.';
-        return std::fill_n(out, decimals, '0');
-    }
-    const int behind = decimals - zeros; // the mantissa's digits behind the point
-    std::uint64_t p = 1;
-    for (int k = 0; k < behind; ++k)
-        p *= 10;
-    out = std::to_chars(out, out + 20, mantissa / p).ptr;
-    *out++ = '.';
-    out = writePadded(out, mantissa % p, behind);
-    return std::fill_n(out, zeros, '0');
-}
-
-// The text writeScaled gives for a mantissa of exactly `decimals` decimals, whose digits (without
+// The text appendRounded gives for a mantissa of exactly `decimals` decimals, whose digits (without
 // leading zeros) are `high` followed by `low`: the digits with the point put in, no arithmetic.
 char* writeMantissaDigits(char* out, bool negative, std::string_view high, std::string_view low, int decimals)
 {
@@ -495,8 +456,21 @@ char* addOneInLastPlace(char* digits, char* end)
 // nearest to the field does, which the digits alone cannot tell.
 enum class Tie { AwayFromZero, ByDouble };
 
+// Whether dropping digits rounds the ones kept up, half away from zero: `first` is the first digit
+// dropped, `restIsZero()` tells whether every one behind it is 0 (asked only when `first` is 5).
+// Empty for a tie under Tie::ByDouble.
+template <class RestIsZero>
+std::optional<bool> roundsUp(char first, Tie tie, RestIsZero restIsZero)
+{
+    if (first != '5')
+        return first > '5';
+    if (tie == Tie::ByDouble && restIsZero())
+        return std::nullopt;
+    return true;
+}
+
 // The number of the digits `high` then `low` (without leading zeros) and `scale` decimals, rounded
-// at `decimals` (fewer than `scale`) half away from zero, at `out`: the text writeScaled gives for
+// at `decimals` (fewer than `scale`) half away from zero, at `out`: the text appendRounded gives for
 // it, worked out on the digits themselves. nullptr for a tie under Tie::ByDouble.
 char* writeRoundedDigits(char* out, bool negative, std::string_view high, std::string_view low, int scale, int decimals,
                          Tie tie)
@@ -509,15 +483,15 @@ char* writeRoundedDigits(char* out, bool negative, std::string_view high, std::s
     const int keep = count - (scale - decimals); // the digits kept, below 0 when a zero is dropped first
     bool up = false;
     if (keep >= 0 && keep < count) {
-        const char first = digitAt(keep);
-        up = first >= '5';
-        if (first == '5') {
+        const auto rounding = roundsUp(digitAt(keep), tie, [&] {
             int i = keep + 1;
             while (i < count && digitAt(i) == '0')
                 ++i;
-            if (i == count && tie == Tie::ByDouble)
-                return nullptr;
-        }
+            return i == count;
+        });
+        if (!rounding)
+            return nullptr;
+        up = *rounding;
     }
     if (keep <= 0 && !up)
         return writeZero(out, decimals);
@@ -557,19 +531,13 @@ char* writeShortDecimal(char* out, std::string_view field, int decimals, Tie tie
     if (fraction <= behind)
         return std::fill_n(putText(out, field), behind - fraction, '0');
     const std::size_t kept = point + 1 + behind;
-    const char first = field[kept]; // the first digit dropped
-    bool up = first > '5';
-    if (first == '5') {
-        std::size_t i = kept + 1;
-        while (i < n && field[i] == '0')
-            ++i;
-        if (i == n && tie == Tie::ByDouble)
-            return nullptr;
-        up = true;
-    }
+    const auto up
+        = roundsUp(field[kept], tie, [&] { return field.find_first_not_of('0', kept + 1) == std::string_view::npos; });
+    if (!up)
+        return nullptr;
     char* const text = out;
     out = putText(out, field.substr(0, kept)); // a value rounded to nothing reads "0.000" already
-    return up ? addOneInLastPlace(text, out) : out;
+    return *up ? addOneInLastPlace(text, out) : out;
 }
 
 #if defined(__SIZEOF_INT128__)
@@ -954,18 +922,6 @@ double NumberPiece::setFieldAsDouble(std::string_view field, int decimals)
 void NumberPiece::setDoubleFieldText(std::string_view field, int decimals)
 {
     if (const char* end = writePlainFieldText(m_fixed.data(), field, decimals, 0, Tie::ByDouble)) {
-        m_text = {m_fixed.data(), static_cast<std::size_t>(end - m_fixed.data())};
-        return;
-    }
-    std::array<char, 40> digits;
-    DecimalView dec;
-    if (decimals >= 0 && decimals <= kMaxFixedDecimals && parsePlainDecimal(field, kMaxDigits, dec, digits)
-        && doubleRoundsLikeDecimal(dec, decimals)) {
-        // The text is the decimal's own, rounded (at most 18 digits, at most 15 of them integer).
-        std::uint64_t mantissa = 0;
-        for (int i = 0; i < dec.count; ++i)
-            mantissa = mantissa * 10 + static_cast<unsigned>(dec.digits[i] - '0');
-        const char* const end = writeScaled(m_fixed.data(), dec.negative, mantissa, -dec.exp10, decimals);
         m_text = {m_fixed.data(), static_cast<std::size_t>(end - m_fixed.data())};
         return;
     }
