@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# Cross-builds what the Windows program needs and Debian ships only for Linux, from Debian's own
+# source packages, with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix):
+#   zlib and libzip (shared), Qt 6 qtbase of the host's version (shared: Core, Gui, Widgets, Network,
+#   OpenGL, Test; the windows and offscreen platform plugins), Qt's Turkish translations.
+# Everything goes into one cache folder outside the clone, named after the versions:
+#   ${M47_WINDOWS_DEPS_CACHE:-~/.cache/m47format}/windows-deps-qt<v>-zlib<v>-libzip<v>
+# A folder that is complete (it holds .complete) is used as it is. The last line printed is the
+# folder. Runs as root or with sudo (apt-get).
+#   tools/build-windows-deps.sh            builds when needed, prints the folder
+#   tools/build-windows-deps.sh --print    prints the folder only, builds nothing
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+log() { echo "windows-deps: $*" >&2; }
+
+# Debian's version of a binary package, without its epoch, as a folder name can hold it.
+version_of() {
+    dpkg-query -W -f='${Version}' "$1" 2>/dev/null | sed 's/^[0-9]*://; s/[^A-Za-z0-9.+~-]/_/g'
+}
+
+needed=(qt6-base-dev-tools qt6-base-dev qt6-translations-l10n zlib1g-dev libzip-dev
+        g++-mingw-w64-x86-64-posix cmake ninja-build perl dpkg-dev xz-utils)
+missing=()
+for p in "${needed[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    log "installing ${missing[*]}"
+    as_root apt-get update -qq
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+qt_version=$(version_of qt6-base-dev-tools)
+zlib_version=$(version_of zlib1g-dev)
+libzip_version=$(version_of libzip-dev)
+cache_root=${M47_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/m47format}
+prefix=$cache_root/windows-deps-qt$qt_version-zlib$zlib_version-libzip$libzip_version
+
+if [ "${1:-}" = --print ] || [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+# The source packages of exactly the installed versions.
+work=$cache_root/work
+rm -rf "$prefix" "$work"
+mkdir -p "$prefix" "$work"
+if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
+    log "adding Debian's source entries (deb-src)"
+    . /etc/os-release
+    as_root tee /etc/apt/sources.list.d/m47format-deb-src.sources >/dev/null <<EOF
+Types: deb-src
+URIs: http://deb.debian.org/debian
+Suites: $VERSION_CODENAME $VERSION_CODENAME-updates
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+
+Types: deb-src
+URIs: http://deb.debian.org/debian-security
+Suites: $VERSION_CODENAME-security
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    as_root apt-get update -qq
+fi
+source_of() {
+    local bin=$1 src=$2 full
+    full=$(dpkg-query -W -f='${source:Version}' "$bin")
+    (cd "$work" && apt-get source -qq --only-source "$src=$full" >/dev/null 2>"$work/$src-source.log") || {
+        cat "$work/$src-source.log" >&2
+        log "apt-get source $src=$full failed"
+        exit 1
+    }
+    find "$work" -mindepth 1 -maxdepth 1 -type d -name "$src*" | head -1
+}
+log "fetching the sources"
+qt_src=$(source_of qt6-base-dev-tools qt6-base)
+zlib_src=$(source_of zlib1g-dev zlib)
+libzip_src=$(source_of libzip-dev libzip)
+
+jobs=$(nproc)
+toolchain=$work/mingw-w64-posix.cmake
+cat >"$toolchain" <<EOF
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32 $prefix)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+EOF
+
+# Builds one CMake project from SRC into the prefix; the log stays in the work folder.
+cmake_build() {
+    local name=$1 src=$2
+    shift 2
+    local started=$SECONDS
+    log "building $name"
+    {
+        cmake -G Ninja -S "$src" -B "$work/build-$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+            -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" "$@" &&
+            cmake --build "$work/build-$name" -j"$jobs" &&
+            cmake --install "$work/build-$name"
+    } >"$work/$name.log" 2>&1 || {
+        tail -60 "$work/$name.log" >&2
+        log "$name failed (log: $work/$name.log)"
+        exit 1
+    }
+    log "$name built in $((SECONDS - started)) s"
+}
+
+# Debian's repacked zlib leaves out the win32 folder, whose version resource its CMake build links
+# into the DLL; a one-string resource script stands in for it.
+mkdir -p "$zlib_src/win32"
+[ -f "$zlib_src/win32/zlib1.rc" ] || printf 'STRINGTABLE\nBEGIN\n  1 "zlib"\nEND\n' >"$zlib_src/win32/zlib1.rc"
+cmake_build zlib "$zlib_src" -DBUILD_SHARED_LIBS=ON
+cmake_build libzip "$libzip_src" -DBUILD_SHARED_LIBS=ON -DZLIB_ROOT="$prefix" \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_GNUTLS=OFF \
+    -DENABLE_MBEDTLS=OFF -DENABLE_OPENSSL=OFF -DENABLE_WINDOWS_CRYPTO=ON \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+
+# Qt: the host's moc, rcc and uic of the same version do the generating (QT_HOST_PATH). Debian's
+# repacked source lacks the Wacom tablet header, so tablet events are off; TLS stays on (Schannel,
+# no OpenSSL) and OpenGL too, without which the windows plugin of 6.4 does not compile.
+cmake_build qtbase "$qt_src" -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$(gcc -print-multiarch)/cmake" \
+    -DBUILD_SHARED_LIBS=ON \
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+    -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF \
+    -DFEATURE_xml=OFF -DFEATURE_vulkan=OFF -DFEATURE_openssl=OFF -DFEATURE_tabletevent=OFF \
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF \
+    -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_jpeg=OFF \
+    -DFEATURE_jpeg=OFF -DFEATURE_sql_sqlite=OFF -DFEATURE_glib=OFF -DFEATURE_icu=OFF
+
+# Qt's Turkish texts: the .qm files are the same on every system; Debian's package of this
+# version holds them.
+mkdir -p "$prefix/translations"
+cp /usr/share/qt6/translations/qtbase_tr.qm "$prefix/translations/"
+
+# The compiler's runtime, which every program and DLL built here needs beside it.
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+mkdir -p "$prefix/runtime"
+cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" "$prefix/runtime/"
+cp "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)" "$prefix/runtime/"
+for f in "$prefix"/runtime/*.dll; do
+    [ -s "$f" ] || { log "no $(basename "$f") from MinGW-w64"; exit 1; }
+done
+
+cp "$toolchain" "$prefix/mingw-w64-posix.cmake"
+rm -rf "$work"
+touch "$prefix/.complete"
+log "ready: $(du -sh "$prefix" | cut -f1) in $prefix"
+echo "$prefix"
