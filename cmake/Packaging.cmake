@@ -1,22 +1,13 @@
 # What is installed beside the two programs, and the packages made of it: a Debian package through
 # CPack on Linux (`cpack` in a build configured with -DCMAKE_INSTALL_PREFIX=/usr), and on Windows
-# the NSIS installer script (target `installer`).
+# the NSIS installer script (tools/build-windows.sh).
 include(GNUInstallDirs)
 set(m47_packaging ${PROJECT_SOURCE_DIR}/packaging)
 
 if(WIN32)
-    # The script names the program files of this build; makensis runs it from Linux or Windows.
-    set(M47_CONV_EXE "$<TARGET_FILE:m47conv>")
-    configure_file(${m47_packaging}/windows/m47format.nsi.in ${PROJECT_BINARY_DIR}/m47format.nsi.gen @ONLY)
-    file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/m47format.nsi INPUT ${PROJECT_BINARY_DIR}/m47format.nsi.gen)
-    find_program(M47_MAKENSIS makensis)
-    if(M47_MAKENSIS)
-        add_custom_target(installer
-            COMMAND ${M47_MAKENSIS} -V2 -WX ${PROJECT_BINARY_DIR}/m47format.nsi
-            DEPENDS m47conv
-            WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-            COMMENT "Windows installer M47Format-${PROJECT_VERSION}-win64.exe")
-    endif()
+    # The installer script, with this build's version and icon; tools/build-windows.sh gathers the
+    # program folder and runs makensis on it.
+    configure_file(${m47_packaging}/windows/m47format.nsi.in ${PROJECT_BINARY_DIR}/m47format.nsi @ONLY)
     return()
 endif()
 

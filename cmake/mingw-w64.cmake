@@ -1,7 +1,8 @@
-# Cross-builds the Qt-free part (core, m47conv, core tests) for 64-bit Windows with Debian's MinGW-w64
-# (g++-mingw-w64-x86-64-posix) and runs what it builds under Wine:
-#   cmake -S . -B build/win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
-# The GUI, the benchmarks and libzip stay off: no Windows Qt or libzip is at hand on Linux.
+# Cross-builds the whole program for 64-bit Windows with Debian's MinGW-w64
+# (g++-mingw-w64-x86-64-posix), linked to the Qt, libzip and zlib DLLs that
+# tools/build-windows-deps.sh builds, and runs what it builds under Wine (tools/wine-run.sh):
+#   cmake --preset windows -DM47_WINDOWS_DEPS="$(tools/build-windows-deps.sh | tail -1)"
+# tools/build-windows.sh does all of it and gathers the program with its DLLs for the installer.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -9,23 +10,35 @@ set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
 
+if(NOT M47_WINDOWS_DEPS AND DEFINED ENV{M47_WINDOWS_DEPS})
+    set(M47_WINDOWS_DEPS $ENV{M47_WINDOWS_DEPS})
+endif()
+# try_compile projects read this file again: they get the same folder.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES M47_WINDOWS_DEPS)
+
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
+if(NOT M47_WINDOWS_DEPS)
+    message(FATAL_ERROR "M47_WINDOWS_DEPS names no folder: run tools/build-windows.sh, or pass "
+                        "-DM47_WINDOWS_DEPS=<the folder tools/build-windows-deps.sh prints>.")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${M47_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# One self-contained .exe: the C++ runtime and winpthreads linked in, no MinGW DLLs to ship.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
+# ctest and test discovery run the programs through Wine, with the DLLs of this build on its path.
+get_filename_component(m47_source_dir ${CMAKE_CURRENT_LIST_DIR} DIRECTORY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${m47_source_dir}/tools/wine-run.sh --deps=${M47_WINDOWS_DEPS})
 
-# ctest and test discovery run the programs through Wine.
-find_program(M47_WINE NAMES wine64 wine PATHS /usr/lib/wine)
-if(M47_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${M47_WINE})
-endif()
-
-set(M47_BUILD_GUI OFF CACHE BOOL "" FORCE)
-set(M47_CLI_DRAWING OFF CACHE BOOL "" FORCE)
-set(M47_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 # GoogleTest from Debian's sources (package googletest), built with this compiler.
 set(M47_GTEST_SOURCE_DIR /usr/src/googletest CACHE PATH "GoogleTest sources built with the project")
+
+# Qt's code generators (moc, rcc, uic) are the host's Qt of the same version.
+set(QT_HOST_PATH /usr CACHE PATH "Host Qt for the code generators")
+execute_process(COMMAND gcc -print-multiarch OUTPUT_VARIABLE m47_multiarch OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${m47_multiarch}/cmake CACHE PATH "CMake packages of the host Qt")
+# pkg-config finds the Windows libzip, never the host's.
+set(ENV{PKG_CONFIG_LIBDIR} ${M47_WINDOWS_DEPS}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")

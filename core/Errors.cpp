@@ -3,6 +3,11 @@
 #include <cerrno>
 #include <utility>
 
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
+
 namespace core {
 
 FormatError::FormatError(const std::string& text)
@@ -18,8 +23,48 @@ std::string withFullStop(std::string_view text)
     return out;
 }
 
+#ifdef _WIN32
+namespace {
+
+// Windows reports file failures with its own codes, which the C++ library does not map to the POSIX
+// conditions; a file open in another program has no POSIX name at all.
+std::string_view windowsReason(int code)
+{
+    switch (code) {
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_USER_MAPPED_FILE:
+        return msg::InUse;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return msg::DiskFull;
+    case ERROR_ACCESS_DENIED:
+        return msg::NoPermission;
+    case ERROR_WRITE_PROTECT:
+        return msg::ReadOnly;
+    case ERROR_FILENAME_EXCED_RANGE:
+        return msg::NameTooLong;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return msg::NotFound;
+    case ERROR_DIRECTORY:
+        return msg::NotAFolder;
+    default:
+        return {};
+    }
+}
+
+} // namespace
+#endif
+
 std::string reasonText(std::error_code error)
 {
+#ifdef _WIN32
+    if (error.category() == std::system_category()) {
+        if (const std::string_view text = windowsReason(error.value()); !text.empty())
+            return std::string(text);
+    }
+#endif
     // clang-format off
     static const std::pair<std::errc, std::string_view> known[] = {
         {std::errc::no_space_on_device,      msg::DiskFull},

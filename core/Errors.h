@@ -43,10 +43,12 @@ inline constexpr std::string_view IsFolder = "Bu ad bir klasörün";
 inline constexpr std::string_view NotFound = "Dosya ya da klasör yok";
 inline constexpr std::string_view NotAFolder = "Yoldaki bir ad klasör değil";
 inline constexpr std::string_view NotAFile = "Bu ad bir dosyanın değil (boru ya da aygıt)";
+inline constexpr std::string_view InUse = "Dosya başka bir programda açık; o programda kapatıp yeniden deneyin";
 } // namespace msg
 
 // The reason a file operation failed, for the user: Turkish for the cases above, the system's own
-// text otherwise.
+// text otherwise. Takes POSIX codes (generic category) and, on Windows, the system's error codes
+// (system category).
 std::string reasonText(std::error_code error);
 std::string reasonText(int posixError);
 

@@ -5,6 +5,7 @@
 #include "TempFiles.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <system_error>
@@ -28,6 +29,13 @@ namespace {
 
 std::error_code lastError()
 {
+#ifdef _WIN32
+    // The C library reports a file that another program holds open as EACCES; the system's own
+    // code tells it apart from a missing permission.
+    const unsigned long system = _doserrno;
+    if (errno == EACCES && (system == ERROR_SHARING_VIOLATION || system == ERROR_LOCK_VIOLATION))
+        return {static_cast<int>(system), std::system_category()};
+#endif
     return {errno, std::generic_category()};
 }
 
@@ -202,12 +210,35 @@ void syncFolder(const fs::path& folder) noexcept
 #endif
 }
 
+#ifdef _WIN32
+namespace {
+
+// Windows refuses to replace a file that another program holds open with "access denied"; a file
+// that cannot even be opened for deletion beside the others who have it open is such a file.
+bool heldOpenElsewhere(const fs::path& path)
+{
+    HANDLE handle = CreateFileW(path.c_str(), DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+        CloseHandle(handle);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
+}
+
+} // namespace
+#endif
+
 void renameReplacing(const fs::path& from, const fs::path& to, std::error_code& ec)
 {
 #ifdef _WIN32
     ec.clear();
-    if (!MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        ec = std::error_code(static_cast<int>(GetLastError()), std::system_category());
+    if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return;
+    DWORD error = GetLastError();
+    if (error == ERROR_ACCESS_DENIED && heldOpenElsewhere(to))
+        error = ERROR_SHARING_VIOLATION;
+    ec = std::error_code(static_cast<int>(error), std::system_category());
 #else
     fs::rename(from, to, ec);
 #endif

@@ -25,5 +25,5 @@ cmake --preset fuzz
 cmake --build --preset fuzz -j"$(nproc)"
 ctest --preset fuzz
 
-# The Windows build under Wine against this build's m47conv, the installer and the Debian package.
+# The Debian package, built, installed, checked and removed (the Windows program: tools/windows-check.sh).
 bash tools/delivery-test.sh build/dev/cli/m47conv

@@ -26,7 +26,7 @@ using m47::IdOk;
 namespace {
 
 // What makes a write fail in a fault test.
-enum class Blocker { None, ReadOnlyFolder, FileSizeLimit };
+enum class Blocker { None, ReadOnlyFolder, FileSizeLimit, HeldOpen, HeldOpenForReading };
 
 const QString kQuestion = QStringLiteral("Dosyası var. Üzerine yazılsınmı?");
 
@@ -153,7 +153,8 @@ struct Harness
     QString path(const QString& name) const { return QDir::toNativeSeparators(dir.filePath(name)); }
 
     // Files get the content oldContent(name); a name ending in "/" is a folder with one file in it,
-    // which nothing can replace or delete as a file.
+    // which nothing can replace or delete as a file; the marks "!" and "@" after a name are the
+    // test's own (immutable, held open).
     void create(const QStringList& entries) const
     {
         for (const QString& entry : entries) {
@@ -161,7 +162,8 @@ struct Harness
                 QDir(dir.path()).mkpath(entry + QStringLiteral("inner"));
                 continue;
             }
-            const QString name = entry.endsWith(QLatin1Char('!')) ? entry.chopped(1) : entry;
+            const bool marked = entry.endsWith(QLatin1Char('!')) || entry.endsWith(QLatin1Char('@'));
+            const QString name = marked ? entry.chopped(1) : entry;
             QFile file(dir.filePath(name));
             QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(entry));
             file.write(oldContent(name));
@@ -621,6 +623,8 @@ void SaveCommandTest::faults_data()
     const Blocker none = Blocker::None;
     const Blocker readOnly = Blocker::ReadOnlyFolder;
     const Blocker full = Blocker::FileSizeLimit;
+    const Blocker held = Blocker::HeldOpen;
+    const Blocker heldReading = Blocker::HeldOpenForReading;
 
     // clang-format off
     QTest::newRow("read-only folder, new list")
@@ -667,6 +671,17 @@ void SaveCommandTest::faults_data()
     QTest::newRow("immutable list: its backup stays the older one")
         << 2 << "parsel.ncn" << L{"parsel.ncn!", "parsel.ncn.~"} << none << A{ok} << "write parsel.ncn|Erişim izni yok"
         << L{"parsel.ncn=old:parsel.ncn", "parsel.ncn.~=old:parsel.ncn.~"};
+    // Windows: the chosen file is open in another program ("@" marks it), which keeps it from being
+    // copied (held exclusively) or replaced (held for reading).
+    QTest::newRow("list open in another program")
+        << 2 << "parsel.ncn" << L{"parsel.ncn@", "parsel.ncn.~"} << held << A{ok} << "backup parsel.ncn|" + QString::fromUtf8(core::msg::InUse.data())
+        << L{"parsel.ncn=old:parsel.ncn", "parsel.ncn.~=old:parsel.ncn.~"};
+    QTest::newRow("list open for reading in another program")
+        << 2 << "parsel.ncn" << L{"parsel.ncn@", "parsel.ncn.~"} << heldReading << A{ok} << "write parsel.ncn|" + QString::fromUtf8(core::msg::InUse.data())
+        << L{"parsel.ncn=old:parsel.ncn", "parsel.ncn.~=old:parsel.ncn.~"};
+    QTest::newRow("INX open in another program: the DAT stays too")
+        << 1 << "is 2.dat" << L{"IS.DAT", "IS.INX@"} << heldReading << A{ok, ok} << "write IS.INX|" + QString::fromUtf8(core::msg::InUse.data())
+        << L{"IS.DAT=old:IS.DAT", "IS.INX=old:IS.INX"};
     // clang-format on
 }
 
@@ -691,7 +706,10 @@ void SaveCommandTest::faults()
     h.create(existing);
     h.ui.boxAnswers = answers;
     std::vector<std::unique_ptr<ImmutableFile>> immutable;
+    QString heldFile;
     for (const QString& entry : existing) {
+        if (entry.endsWith(QLatin1Char('@')))
+            heldFile = h.dir.filePath(entry.chopped(1));
         if (!entry.endsWith(QLatin1Char('!')))
             continue;
         immutable.push_back(std::make_unique<ImmutableFile>(h.dir.filePath(entry.chopped(1))));
@@ -709,6 +727,11 @@ void SaveCommandTest::faults()
         const FileSizeLimit limit(4096);
         if (!limit.works())
             QSKIP("no file size limit on this platform");
+        failure = h.save(tab, chosen);
+    } else if (blocker == Blocker::HeldOpen || blocker == Blocker::HeldOpenForReading) {
+        const HeldOpen open(heldFile, blocker == Blocker::HeldOpenForReading);
+        if (!open.works())
+            QSKIP("a file held open blocks replacing it on Windows only");
         failure = h.save(tab, chosen);
     } else {
         failure = h.save(tab, chosen);

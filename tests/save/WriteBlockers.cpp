@@ -2,7 +2,11 @@
 
 #include <QFile>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <QDir>
+#include <windows.h>
+#else
 #include <csignal>
 #include <sys/resource.h>
 #endif
@@ -90,4 +94,26 @@ FileSizeLimit::~FileSizeLimit()
 #else
 FileSizeLimit::FileSizeLimit(long long) { }
 FileSizeLimit::~FileSizeLimit() { }
+#endif
+
+#ifdef _WIN32
+HeldOpen::HeldOpen(const QString& path, bool othersMayRead)
+{
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    const DWORD access = othersMayRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    HANDLE handle = CreateFileW(name.c_str(), access, othersMayRead ? FILE_SHARE_READ : 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE)
+        m_handle = handle;
+}
+
+HeldOpen::~HeldOpen()
+{
+    if (m_handle)
+        CloseHandle(m_handle);
+}
+#else
+HeldOpen::HeldOpen(const QString&, bool) { }
+
+HeldOpen::~HeldOpen() = default;
 #endif

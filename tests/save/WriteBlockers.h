@@ -66,3 +66,20 @@ private:
     unsigned long long m_oldLimit = 0;
     void (*m_oldHandler)(int) = nullptr;
 };
+
+// Holds a file open as another program would for the life of the object: exclusively, or letting
+// others read it (as an editor or a spreadsheet does). On Windows such a file cannot be replaced
+// while it is open. Windows only: works() is false elsewhere and the caller skips.
+class HeldOpen
+{
+public:
+    HeldOpen(const QString& path, bool othersMayRead);
+    ~HeldOpen();
+    HeldOpen(const HeldOpen&) = delete;
+    HeldOpen& operator=(const HeldOpen&) = delete;
+
+    bool works() const { return m_handle != nullptr; }
+
+private:
+    void* m_handle = nullptr;
+};
