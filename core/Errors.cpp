@@ -93,6 +93,23 @@ std::string reasonText(int posixError)
     return reasonText(std::error_code(posixError, std::generic_category()));
 }
 
+std::string reasonText(std::error_code error, const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    bool notFound = error == std::errc::no_such_file_or_directory;
+#ifdef _WIN32
+    notFound = notFound || (error.category() == std::system_category() && error.value() == ERROR_PATH_NOT_FOUND);
+#endif
+    if (notFound) {
+        for (fs::path folder = path.parent_path(); folder.has_relative_path(); folder = folder.parent_path()) {
+            std::error_code ec;
+            if (fs::is_regular_file(fs::status(folder, ec)))
+                return std::string(msg::NotAFolder);
+        }
+    }
+    return reasonText(error);
+}
+
 std::string fillMessage(std::string_view pattern, std::initializer_list<std::string_view> args)
 {
     std::string out;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ inline constexpr std::string_view InUse = "Dosya başka bir programda açık; o 
 // (system category).
 std::string reasonText(std::error_code error);
 std::string reasonText(int posixError);
+// The same for a failure on `path`: a "not found" where a name on the way to it is a file says so,
+// as POSIX systems do themselves and Windows does not.
+std::string reasonText(std::error_code error, const std::filesystem::path& path);
 
 // Replaces the placeholders (%s or %d) of a message, in order, with the given texts.
 std::string fillMessage(std::string_view pattern, std::initializer_list<std::string_view> args);

@@ -41,7 +41,7 @@ std::error_code lastError()
 
 [[noreturn]] void failWith(std::string_view pattern, const fs::path& path, std::error_code error)
 {
-    throw FormatError(fillMessage(pattern, {pathToUtf8(path), reasonText(error)}));
+    throw FormatError(fillMessage(pattern, {pathToUtf8(path), reasonText(error, path)}));
 }
 
 // A file descriptor that closes itself.

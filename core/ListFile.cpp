@@ -159,7 +159,8 @@ void ListFileWriter::fail(int error)
         unregisterTemporary(m_temp);
         m_temp.clear();
     }
-    throw FormatError(fillMessage(msg::CannotWrite, {pathToUtf8(m_target), reasonText(error)}));
+    const std::error_code code(error, std::generic_category());
+    throw FormatError(fillMessage(msg::CannotWrite, {pathToUtf8(m_target), reasonText(code, m_target)}));
 }
 
 void ListFileWriter::flushBuffer()
@@ -306,7 +307,7 @@ void ListFileWriter::commit()
     if (!ec)
         renameReplacing(m_temp, m_target, ec);
     if (ec) {
-        const std::string reason = reasonText(ec);
+        const std::string reason = reasonText(ec, m_target);
         fs::remove(m_temp, ec);
         unregisterTemporary(m_temp);
         m_temp.clear();

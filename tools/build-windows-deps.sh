@@ -3,8 +3,8 @@
 # source packages, with Debian's MinGW-w64 (g++-mingw-w64-x86-64-posix):
 #   zlib and libzip (shared), Qt 6 qtbase of the host's version (shared: Core, Gui, Widgets, Network,
 #   OpenGL, Test; the windows and offscreen platform plugins), Qt's Turkish translations.
-# Everything goes into one cache folder outside the clone, named after the versions:
-#   ${M47_WINDOWS_DEPS_CACHE:-~/.cache/m47format}/windows-deps-qt<v>-zlib<v>-libzip<v>
+# Everything goes into one cache folder outside the clone, named after the versions and the recipe:
+#   ${M47_WINDOWS_DEPS_CACHE:-~/.cache/m47format}/windows-deps-r<recipe>-qt<v>-zlib<v>-libzip<v>
 # A folder that is complete (it holds .complete) is used as it is. The last line printed is the
 # folder. Runs as root or with sudo (apt-get).
 #   tools/build-windows-deps.sh            builds when needed, prints the folder
@@ -34,11 +34,13 @@ if [ ${#missing[@]} -gt 0 ]; then
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
+# Raise it with every change to what is built or how, so that no cache of an older recipe is used.
+recipe=1
 qt_version=$(version_of qt6-base-dev-tools)
 zlib_version=$(version_of zlib1g-dev)
 libzip_version=$(version_of libzip-dev)
 cache_root=${M47_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/m47format}
-prefix=$cache_root/windows-deps-qt$qt_version-zlib$zlib_version-libzip$libzip_version
+prefix=$cache_root/windows-deps-r$recipe-qt$qt_version-zlib$zlib_version-libzip$libzip_version
 
 if [ "${1:-}" = --print ] || [ -f "$prefix/.complete" ]; then
     echo "$prefix"
@@ -152,7 +154,8 @@ for f in "$prefix"/runtime/*.dll; do
     [ -s "$f" ] || { log "no $(basename "$f") from MinGW-w64"; exit 1; }
 done
 
-cp "$toolchain" "$prefix/mingw-w64-posix.cmake"
+# pkg-config files name the folder relative to themselves, so the cache can move.
+find "$prefix" -name '*.pc' -path '*/pkgconfig/*' -exec sed -i "s|$prefix|\${pcfiledir}/../..|g" {} +
 rm -rf "$work"
 touch "$prefix/.complete"
 log "ready: $(du -sh "$prefix" | cut -f1) in $prefix"

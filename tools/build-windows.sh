@@ -53,7 +53,8 @@ version=$(sed -n 's/^project(M47Format VERSION \([0-9.]*\).*/\1/p' CMakeLists.tx
 deploy=$out/M47Format
 rm -rf "$deploy"
 mkdir -p "$deploy/platforms" "$deploy/styles" "$deploy/translations"
-cp "$out/app/m47format.exe" "$out/cli/m47conv.exe" "$deploy/"
+# Qt puts the programs of a Windows build in the top of the build folder, beside their DLLs.
+cp "$out/m47format.exe" "$out/m47conv.exe" "$deploy/"
 cp "$deps/plugins/platforms/qwindows.dll" "$deploy/platforms/"
 # The native look of Windows 10 and 11 (buttons, dialogs, menus).
 cp "$deps/plugins/styles/qwindowsvistastyle.dll" "$deploy/styles/"

@@ -255,11 +255,13 @@ main=$(wait_window '^M47Format \[[0-9]+\] - .*ada\.m47$') || {
 }
 caption=$(xdotool getwindowname "$main")
 # From tab 1, where the loaded file leaves the window, two steps right to tab 3 (CAD).
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
+# Keys go through XTEST to the focused window (Wine ignores keys sent to a window directly); there is
+# no window manager, so the test gives the focus itself.
+xdotool windowfocus --sync "$main"
 sleep 1
-xdotool key --window "$main" ctrl+Tab
+xdotool key ctrl+Tab
 sleep 0.5
-xdotool key --window "$main" ctrl+Tab
+xdotool key ctrl+Tab
 sleep 2
 import -window root "$out/tab3.png"
 pass "window: '$caption' shows tab 3 (screenshot $out/tab3.png)"
@@ -268,8 +270,9 @@ pass "window: '$caption' shows tab 3 (screenshot $out/tab3.png)"
 second_pid=$!
 warning=$(wait_window '^Uyarı$') || fail "the second start showed no warning"
 import -window root "$out/second-start.png"
-xdotool windowactivate --sync "$warning" 2>/dev/null || true
-xdotool key --window "$warning" Return
+xdotool windowfocus --sync "$warning"
+sleep 0.5
+xdotool key Return
 for _ in $(seq 150); do kill -0 "$second_pid" 2>/dev/null || break; sleep 0.2; done
 kill -0 "$second_pid" 2>/dev/null && fail "the second start did not end after its warning"
 xdotool getwindowname "$main" >/dev/null 2>&1 || fail "the first window went away with the second start"

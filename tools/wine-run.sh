@@ -30,15 +30,30 @@ if [ -n "$deps" ]; then
     export QT_PLUGIN_PATH=$(windows_path "$deps/plugins")
 fi
 
-# The first start of a prefix sets it up; runs started together wait for that.
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    mkdir -p "$(dirname "$WINEPREFIX")"
-    (
-        flock 9
-        if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            "$wine" wineboot --init >/dev/null 2>&1 || true
-            wineserver -w
+# Wine hands no QT_* variable of the Linux environment to Windows programs; the user's environment
+# in the prefix's registry reaches them. It is written when the variables differ from the last run.
+qt_environment=$(env | grep '^QT_' | sort || true)
+stamp=$WINEPREFIX/.qt-environment
+mkdir -p "$(dirname "$WINEPREFIX")"
+(
+    flock 9
+    # Wine's services started here live on: they must not inherit the lock (9>&-).
+    # The first start of a prefix sets it up; runs started together wait for that. Without a display
+    # Wine's null driver still lets programs make their hidden windows.
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        "$wine" wineboot --init >/dev/null 2>&1 9>&- || true
+        if [ -z "${DISPLAY:-}" ]; then
+            "$wine" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 9>&-
         fi
-    ) 9>"$WINEPREFIX.lock"
-fi
+    fi
+    if [ "$qt_environment" != "$(cat "$stamp" 2>/dev/null)" ]; then
+        while IFS= read -r old; do
+            [ -n "$old" ] && "$wine" reg delete 'HKCU\Environment' /v "${old%%=*}" /f >/dev/null 2>&1 9>&- || true
+        done <"$stamp" 2>/dev/null || true
+        while IFS= read -r line; do
+            [ -n "$line" ] && "$wine" reg add 'HKCU\Environment' /v "${line%%=*}" /d "${line#*=}" /f >/dev/null 2>&1 9>&-
+        done <<<"$qt_environment"
+        printf '%s' "$qt_environment" >"$stamp"
+    fi
+) 9>"$WINEPREFIX.lock"
 exec "$wine" "$@"

@@ -198,11 +198,21 @@ struct Harness
         const auto filter = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
         for (const QFileInfo& info : QDir(dir.path()).entryInfoList(filter)) {
             if (info.isDir())
-                entries.insert(info.fileName() + QLatin1Char('/'), {});
+                entries.insert(fileKey(info.fileName()) + QLatin1Char('/'), {});
             else
-                entries.insert(info.fileName(), readAll(info.filePath()));
+                entries.insert(fileKey(info.fileName()), readAll(info.filePath()));
         }
         return entries;
+    }
+
+    // Windows file names do not tell case apart: mera.dat and MERA.DAT are one file there.
+    static QString fileKey(const QString& name)
+    {
+#ifdef Q_OS_WIN
+        return name.toLower();
+#else
+        return name;
+#endif
     }
 
     // "name=old:other" the old content of other, "name=angle|coord|dat|inx" the bytes of that list as
@@ -213,7 +223,7 @@ struct Harness
         for (const QString& entry : entries) {
             const qsizetype eq = entry.lastIndexOf(QLatin1Char('='));
             if (eq < 0) {
-                out.insert(entry, {});
+                out.insert(fileKey(entry), {});
                 continue;
             }
             const QString token = entry.mid(eq + 1);
@@ -226,7 +236,7 @@ struct Harness
                 bytes = bytesOf(ws.CoordList);
             else if (token == QLatin1String("inx"))
                 bytes = bytesOf(ws.IndexList);
-            out.insert(entry.left(eq), bytes);
+            out.insert(fileKey(entry.left(eq)), bytes);
         }
         return out;
     }
