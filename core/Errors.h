@@ -43,6 +43,7 @@ inline constexpr std::string_view IsFolder = "Bu ad bir klasörün";
 inline constexpr std::string_view NotFound = "Dosya ya da klasör yok";
 inline constexpr std::string_view NotAFolder = "Yoldaki bir ad klasör değil";
 inline constexpr std::string_view NotAFile = "Bu ad bir dosyanın değil (boru ya da aygıt)";
+inline constexpr std::string_view Busy = "Dosyayı şu an başka bir işlem yazıyor";
 } // namespace msg
 
 // The reason a file operation failed, for the user: Turkish for the cases above, the system's own
