@@ -1,4 +1,5 @@
-// m47conv as real processes: many runs writing the same files at once. Every case checks the files
+// m47conv as real processes: many runs writing the same files at once, an output folder that cannot
+// be looked at, a reader that closed the pipe, too little memory. Every case checks the files
 // afterwards, byte for byte.
 
 #include "JobFormat.h"
@@ -278,6 +279,121 @@ TEST_F(CliProcessTest, AFolderLockedByAnotherRunNamesTheFileItWritesAndChangesNo
     const Ended again = runProcess(launch);
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(readBytes(out / core::pathFromUtf8("ağaç.ncn.~")), "old ncn");
+}
+
+// ---------------------------------------------------------------------------------------------------
+// An output folder that cannot be looked at: a message naming it, exit status 2, nothing written.
+
+struct OutputDirCase
+{
+    const char* name;
+    std::string dir; // {d} the test's folder
+    std::string reason;
+};
+
+class UnusableOutputDirs : public CliProcessTest, public testing::WithParamInterface<OutputDirCase>
+{
+};
+
+TEST_P(UnusableOutputDirs, AreNamedWithTheReasonAndNothingIsWritten)
+{
+    const OutputDirCase& c = GetParam();
+    const auto input = dir.write("ağaç.m47", "A,ST1,10,20,30,1.5\r\nC,P1,6480,648000,0,10,0,1.5,11,21,31\r\n");
+    fs::create_symlink("loop", dir.path() / "loop");
+    fs::create_directories(dir.path() / "closed" / "out");
+    fs::permissions(dir.path() / "closed", fs::perms::none);
+    std::string outDir = c.dir;
+    outDir.replace(outDir.find("{d}"), 3, core::pathToUtf8(dir.path()) + "/");
+    const Snapshot before = snapshotOf(dir.path());
+
+    // Root enters every folder: the folder that cannot be entered is tried as nobody.
+    const Launch launch{
+        {"-o", outDir, core::pathToUtf8(input)}, logs.path() / "run", false, RLIM_INFINITY, geteuid() == 0};
+    const Ended e = runProcess(launch);
+    fs::permissions(dir.path() / "closed", fs::perms::owner_all);
+
+    ASSERT_NE(e.status, 126) << "cannot run as nobody here";
+    EXPECT_EQ(e.status, 2);
+    EXPECT_EQ(e.err.substr(0, e.err.find('\n') + 1),
+              "m47conv: çıktı klasörü açılamadı: " + outDir + " (" + c.reason + ")\n");
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(snapshotOf(dir.path()), before);
+    EXPECT_EQ(snapshotOf(dir.path() / "closed" / "out"), Snapshot{});
+}
+
+std::string deepPath()
+{
+    std::string path = "{d}";
+    while (path.size() < 5000)
+        path += "a/";
+    return path;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, UnusableOutputDirs, testing::Values(
+    OutputDirCase{"link_loop", "{d}loop", "Yoldaki bağlantılar bir döngü oluşturuyor"},
+    OutputDirCase{"folder_inside_a_link_loop", "{d}loop/out", "Yoldaki bağlantılar bir döngü oluşturuyor"},
+    OutputDirCase{"under_a_folder_that_cannot_be_entered", "{d}closed/out", "Erişim izni yok"},
+    OutputDirCase{"name_too_long", "{d}" + std::string(300, 'x'), "Dosya adı çok uzun"},
+    OutputDirCase{"path_too_long", deepPath(), "Dosya adı çok uzun"}
+), [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
+
+// ---------------------------------------------------------------------------------------------------
+// A reader that stops reading (`m47conv ... | head -1`) does not stop the batch.
+
+TEST_F(CliProcessTest, ClosedStdoutStillConvertsEveryInput)
+{
+    const fs::path in = dir.path() / "in";
+    const fs::path out = dir.path() / "out";
+    const fs::path ref = dir.path() / "ref";
+    for (const fs::path& p : {in, out, ref})
+        fs::create_directory(p);
+    std::vector<std::string> args{"--coord", "xyz", "-o", core::pathToUtf8(out)};
+    std::vector<std::string> refArgs{"--coord", "xyz", "-o", core::pathToUtf8(ref)};
+    for (int i = 0; i < 120; ++i) {
+        const fs::path file = in / core::pathFromUtf8("ağaç" + std::to_string(i) + ".ncn");
+        std::ofstream(file, std::ios::binary) << "P" << i << " 1 2 3\r\n";
+        args.push_back(core::pathToUtf8(file));
+        refArgs.push_back(core::pathToUtf8(file));
+    }
+    ASSERT_EQ(testutil::runCli(refArgs).status, 0);
+
+    Launch launch{args, logs.path() / "run"};
+    launch.stdoutUnread = true;
+    const Ended e = runProcess(launch);
+
+    EXPECT_EQ(e.status, 0) << e.err;
+    EXPECT_EQ(e.err, "");
+    EXPECT_EQ(snapshotOf(out), snapshotOf(ref));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Too little memory: the Turkish message, nothing written, exit status 1.
+
+TEST_F(CliProcessTest, OutOfMemorySaysSoAndWritesNothing)
+{
+    // One line of 256 MB: the reader holds it whole, which a 192 MB address space cannot.
+    const fs::path input = dir.path() / "ağaç.ncn";
+    {
+        std::ofstream file(input, std::ios::binary);
+        const std::string block(1 << 20, '7');
+        for (int i = 0; i < 256; ++i)
+            file << block;
+    }
+    std::ofstream(dir.path() / "ağaç.xyz", std::ios::binary) << "old xyz";
+    const Snapshot before = snapshotOf(dir.path());
+
+    Launch launch{{"--coord", "xyz", core::pathToUtf8(input)}, logs.path() / "run"};
+    launch.addressSpace = rlim_t{192} << 20;
+    const Ended e = runProcess(launch);
+    if (e.err.find("AddressSanitizer") != std::string::npos)
+        GTEST_SKIP() << "this m47conv is built with AddressSanitizer, which ends the process where memory runs out";
+
+    EXPECT_EQ(e.status, 1);
+    EXPECT_EQ(e.err, core::pathToUtf8(input) + ": Bellek yetmedi.\n");
+    EXPECT_EQ(e.out, "");
+    EXPECT_EQ(snapshotOf(dir.path()), before);
 }
 
 } // namespace
