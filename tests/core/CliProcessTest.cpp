@@ -373,19 +373,21 @@ TEST_F(CliProcessTest, ClosedStdoutStillConvertsEveryInput)
 
 TEST_F(CliProcessTest, OutOfMemorySaysSoAndWritesNothing)
 {
-    // One line of 256 MB: the reader holds it whole, which a 192 MB address space cannot.
+    // One line of 64 MB: the reader holds it whole, which a 48 MB address space cannot.
     const fs::path input = dir.path() / "ağaç.ncn";
     {
         std::ofstream file(input, std::ios::binary);
         const std::string block(1 << 20, '7');
-        for (int i = 0; i < 256; ++i)
+        for (int i = 0; i < 64; ++i)
             file << block;
     }
-    std::ofstream(dir.path() / "ağaç.xyz", std::ios::binary) << "old xyz";
-    const Snapshot before = snapshotOf(dir.path());
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    std::ofstream(out / "ağaç.xyz", std::ios::binary) << "old xyz";
+    const Snapshot before = snapshotOf(out);
 
-    Launch launch{{"--coord", "xyz", core::pathToUtf8(input)}, logs.path() / "run"};
-    launch.addressSpace = rlim_t{192} << 20;
+    Launch launch{{"--coord", "xyz", "-o", core::pathToUtf8(out), core::pathToUtf8(input)}, logs.path() / "run"};
+    launch.addressSpace = rlim_t{48} << 20;
     const Ended e = runProcess(launch);
     if (e.err.find("AddressSanitizer") != std::string::npos)
         GTEST_SKIP() << "this m47conv is built with AddressSanitizer, which ends the process where memory runs out";
@@ -393,7 +395,7 @@ TEST_F(CliProcessTest, OutOfMemorySaysSoAndWritesNothing)
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(e.err, core::pathToUtf8(input) + ": Bellek yetmedi.\n");
     EXPECT_EQ(e.out, "");
-    EXPECT_EQ(snapshotOf(dir.path()), before);
+    EXPECT_EQ(snapshotOf(out), before);
 }
 
 } // namespace
