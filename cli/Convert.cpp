@@ -3,6 +3,7 @@
 #include "Codepage.h"
 #include "CoordFormat.h"
 #include "Errors.h"
+#include "FileTransaction.h"
 #include "Hesap.h"
 #include "LineReader.h"
 #include "ListFile.h"
@@ -19,6 +20,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <new>
+#include <set>
 #include <utility>
 
 namespace cli {
@@ -100,17 +104,6 @@ OutputNames outputNamesOf(const fs::path& input, const Options& options)
     if (!options.drawing.empty())
         names.drawing = withExtension(dir, stem, "." + options.drawing);
     return names;
-}
-
-// Every file an input would write, the input itself left out (it is never written).
-std::vector<fs::path> writtenBy(const fs::path& input, const Options& options)
-{
-    const OutputNames names = outputNamesOf(input, options);
-    std::vector<fs::path> out;
-    for (const fs::path* p : {&names.angle, &names.coord, &names.dat, &names.inx, &names.drawing})
-        if (!p->empty() && !sameFile(*p, input))
-            out.push_back(*p);
-    return out;
 }
 
 // A sink that only counts: the lists of an output that is not written.
@@ -242,37 +235,62 @@ core::JobTime jobTimeNow()
     return core::currentJobTime();
 }
 
-// A file of the run: an input, or an output of an input before it.
-struct Claim
+// One key for every name of a file: its identity when it is there, else its full name with the
+// links resolved (the test of sameFile, as a value that a map can hold).
+std::string fileKey(const fs::path& path)
 {
-    fs::path path;
-    fs::path input; // whose input or output it is
-    bool isInput;
+    std::error_code ec;
+    if (fs::exists(path, ec)) {
+        const core::FileId id = core::fileIdOf(path, true);
+        if (id.index != 0)
+            return "=" + std::to_string(id.volume) + ":" + std::to_string(id.index);
+    }
+    const std::string name = core::pathToUtf8(fs::weakly_canonical(fs::absolute(path, ec), ec));
+#ifdef _WIN32
+    return core::asciiUpper(name);
+#else
+    return name;
+#endif
+}
+
+// Every file an input would write, the input itself left out (it is never written).
+std::vector<fs::path> writtenBy(const fs::path& input, const Options& options)
+{
+    const OutputNames names = outputNamesOf(input, options);
+    const std::string self = fileKey(input);
+    std::vector<fs::path> out;
+    for (const fs::path* p : {&names.angle, &names.coord, &names.dat, &names.inx, &names.drawing})
+        if (!p->empty() && fileKey(*p) != self)
+            out.push_back(*p);
+    return out;
+}
+
+// The files of a run that inputs may not write: every input, and the outputs of the inputs taken
+// so far (key -> the input that writes it).
+struct Claims
+{
+    std::set<std::string> inputs;
+    std::map<std::string, fs::path> outputs;
 };
 
-// Why an input is refused because of the inputs before it, if it is: its own name is an output of
-// one of them, or one of its outputs is an input or an output of one of them. Otherwise its name and
-// its outputs join `claims`.
-std::optional<std::string> clashOf(const fs::path& input, const Options& options, std::vector<Claim>& claims)
+// Why an input is refused, if it is: one of its outputs is an input of the run (before or after it)
+// or an output of an input before it. Otherwise its outputs join `claims`.
+std::optional<std::string> clashOf(const fs::path& input, const Options& options, Claims& claims)
 {
     const std::string name = core::pathToUtf8(input);
-    for (const Claim& c : claims)
-        if (!c.isInput && sameFile(c.path, input))
-            return core::withFullStop(core::fillMessage(core::msg::InputIsOutput, {name, core::pathToUtf8(c.input)}));
     const std::vector<fs::path> outputs = writtenBy(input, options);
+    std::vector<std::string> keys;
     for (const fs::path& out : outputs) {
-        for (const Claim& c : claims) {
-            if (!sameFile(c.path, out))
-                continue;
-            const std::string outName = core::pathToUtf8(out);
-            const std::string other = core::pathToUtf8(c.input);
-            return core::withFullStop(c.isInput ? core::fillMessage(core::msg::OutputIsInput, {name, outName})
-                                                : core::fillMessage(core::msg::SharedOutput, {name, outName, other}));
-        }
+        keys.push_back(fileKey(out));
+        if (claims.inputs.count(keys.back()))
+            return core::withFullStop(core::fillMessage(core::msg::OutputIsInput, {name, core::pathToUtf8(out)}));
+        const auto other = claims.outputs.find(keys.back());
+        if (other != claims.outputs.end())
+            return core::withFullStop(core::fillMessage(
+                core::msg::SharedOutput, {name, core::pathToUtf8(out), core::pathToUtf8(other->second)}));
     }
-    claims.push_back({input, input, true});
-    for (const fs::path& out : outputs)
-        claims.push_back({out, input, false});
+    for (const std::string& key : keys)
+        claims.outputs.emplace(key, input);
     return std::nullopt;
 }
 
@@ -337,15 +355,31 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
     }
     if (files.empty())
         return usageError(err, "dosya verilmedi");
-    if (options.outputDir && !std::filesystem::is_directory(*options.outputDir))
-        return usageError(err, "çıktı klasörü yok: " + core::pathToUtf8(*options.outputDir));
+    if (options.outputDir) {
+        // A folder that cannot be looked at (a link loop, a folder on the way that cannot be entered, a
+        // name too long) is named with the reason.
+        std::error_code ec;
+        const fs::file_status outputDir = fs::status(*options.outputDir, ec);
+        const std::string name = core::pathToUtf8(*options.outputDir);
+        if (outputDir.type() == fs::file_type::none)
+            return usageError(err, "çıktı klasörü açılamadı: " + name + " (" + core::reasonText(ec) + ")");
+        if (!fs::is_directory(outputDir))
+            return usageError(err, "çıktı klasörü yok: " + name);
+    }
 
     options.time = jobTimeNow();
     core::removeTemporaryFilesOnInterrupt();
     int status = 0;
-    std::vector<Claim> claims;
-    for (const std::string& file : files) {
-        if (const auto clash = clashOf(core::pathFromUtf8(file), options, claims)) {
+    // Every refusal is worked out while no file of the run has been written yet.
+    Claims claims;
+    for (const std::string& file : files)
+        claims.inputs.insert(fileKey(core::pathFromUtf8(file)));
+    std::vector<std::optional<std::string>> clashes;
+    for (const std::string& file : files)
+        clashes.push_back(clashOf(core::pathFromUtf8(file), options, claims));
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& file = files[i];
+        if (const auto& clash = clashes[i]) {
             err << file << ": " << *clash << "\n";
             status = 1;
             continue;
@@ -356,6 +390,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 err << file << ": " << core::pathToUtf8(p) << " girdinin kendisi, yazılmadı\n";
             for (const Written& w : r.written)
                 out << file << " -> " << core::pathToUtf8(w.path) << (w.backedUp ? " (eskisi yedeklendi)" : "") << "\n";
+        } catch (const std::bad_alloc&) {
+            // Everything the input had was freed on the way here: the next one may well fit.
+            err << file << ": " << core::withFullStop(core::msg::OutOfMemory) << "\n";
+            status = 1;
         } catch (const std::exception& e) {
             err << file << ": " << e.what() << "\n";
             status = 1;

@@ -1,6 +1,9 @@
 #include "Convert.h"
+#include "Errors.h"
 
+#include <csignal>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -39,6 +42,17 @@ std::vector<std::string> utf8Arguments(int argc, Char** argv)
     return args;
 }
 
+// The batch with the command line's arguments; memory that runs out outside any one input ends it.
+int runBatch(const std::vector<std::string>& args)
+{
+    try {
+        return cli::run(args, std::cout, std::cerr);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "m47conv: " << core::withFullStop(core::msg::OutOfMemory) << "\n";
+        return 1;
+    }
+}
+
 } // namespace
 
 #ifdef _WIN32
@@ -48,12 +62,15 @@ int wmain(int argc, wchar_t** argv)
 {
     SetConsoleOutputCP(CP_UTF8);
     std::ios::sync_with_stdio(false);
-    return cli::run(utf8Arguments(argc, argv), std::cout, std::cerr);
+    return runBatch(utf8Arguments(argc, argv));
 }
 #else
 int main(int argc, char** argv)
 {
+    // A reader that closed the pipe (`m47conv ... | head -1`) does not end the batch: what follows
+    // is still converted, only the lines about it go nowhere.
+    std::signal(SIGPIPE, SIG_IGN);
     std::ios::sync_with_stdio(false);
-    return cli::run(utf8Arguments(argc, argv), std::cout, std::cerr);
+    return runBatch(utf8Arguments(argc, argv));
 }
 #endif

@@ -76,6 +76,8 @@ std::string reasonText(std::error_code error)
         {std::errc::is_a_directory,          msg::IsFolder},
         {std::errc::no_such_file_or_directory, msg::NotFound},
         {std::errc::not_a_directory,         msg::NotAFolder},
+        {std::errc::too_many_symbolic_link_levels, msg::LinkLoop},
+        {std::errc::not_enough_memory,       msg::OutOfMemory},
     };
     // clang-format on
     for (const auto& [code, text] : known)

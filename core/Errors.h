@@ -30,8 +30,6 @@ inline constexpr std::string_view Unsupported = "Desteklenmeyen format";
 inline constexpr std::string_view CannotWrite = "\"%s\" dosyası yazılamadı. %s";
 inline constexpr std::string_view CannotBackup = "\"%s\" dosyasının yedeği alınamadı. %s";
 // Inputs of one m47conv run that would write over each other: the refused input first.
-inline constexpr std::string_view InputIsOutput
-    = "\"%s\" çevrilmedi: bu dosyanın yerine \"%s\" dosyasının çıktısı yazılacak";
 inline constexpr std::string_view OutputIsInput = "\"%s\" çevrilmedi: çıktısı \"%s\" bu çalıştırmanın bir girdisi";
 inline constexpr std::string_view SharedOutput = "\"%s\" çevrilmedi: çıktısı \"%s\", \"%s\" dosyasının da çıktısı";
 // The system's reasons, in Turkish where the case is known.
@@ -45,6 +43,9 @@ inline constexpr std::string_view NotFound = "Dosya ya da klasör yok";
 inline constexpr std::string_view NotAFolder = "Yoldaki bir ad klasör değil";
 inline constexpr std::string_view NotAFile = "Bu ad bir dosyanın değil (boru ya da aygıt)";
 inline constexpr std::string_view InUse = "Dosya başka bir programda açık; o programda kapatıp yeniden deneyin";
+inline constexpr std::string_view Busy = "Dosyayı şu an başka bir işlem yazıyor";
+inline constexpr std::string_view LinkLoop = "Yoldaki bağlantılar bir döngü oluşturuyor";
+inline constexpr std::string_view OutOfMemory = "Bellek yetmedi";
 } // namespace msg
 
 // The reason a file operation failed, for the user: Turkish for the cases above, the system's own

@@ -4,7 +4,9 @@
 #include "LineList.h"
 #include "TempFiles.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <set>
 #include <string>
@@ -185,7 +187,47 @@ fs::path folderOf(const fs::path& path)
     return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
 
+// How long a commit waits for a folder that another process is putting files in: its renames take
+// milliseconds, a few of them in a row well under a second.
+constexpr std::chrono::milliseconds kLockPatience{5000};
+
 } // namespace
+
+FileId fileIdOf(const fs::path& path, bool followLinks) noexcept
+{
+    FileId id;
+#ifdef _WIN32
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    HANDLE handle = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, flags, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return id;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle, &info)) {
+        id.volume = info.dwVolumeSerialNumber;
+        id.index = (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow;
+        id.size = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
+        id.time = static_cast<std::int64_t>((std::uint64_t{info.ftLastWriteTime.dwHighDateTime} << 32)
+                                            | info.ftLastWriteTime.dwLowDateTime);
+    }
+    CloseHandle(handle);
+#else
+    struct stat info
+    {
+    };
+    if ((followLinks ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) != 0)
+        return id;
+    id.volume = static_cast<std::uint64_t>(info.st_dev);
+    id.index = static_cast<std::uint64_t>(info.st_ino);
+    id.size = static_cast<std::uint64_t>(info.st_size);
+#ifdef __APPLE__
+    id.time = static_cast<std::int64_t>(info.st_mtimespec.tv_sec) * 1000000000 + info.st_mtimespec.tv_nsec;
+#else
+    id.time = static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+#endif
+#endif
+    return id;
+}
 
 void syncFile(const fs::path& path)
 {
@@ -288,12 +330,12 @@ void FileTransaction::discard(fs::path& temp) noexcept
 
 void FileTransaction::replace(fs::path target, fs::path temp, fs::path backup)
 {
-    m_steps.push_back({std::move(target), std::move(temp), std::move(backup), {}, {}, false, 0});
+    m_steps.push_back({std::move(target), std::move(temp), std::move(backup), {}, {}, false, {}, {}, {}, 0});
 }
 
 void FileTransaction::remove(fs::path target, fs::path backup)
 {
-    m_steps.push_back({std::move(target), {}, std::move(backup), {}, {}, false, 0});
+    m_steps.push_back({std::move(target), {}, std::move(backup), {}, {}, false, {}, {}, {}, 0});
 }
 
 void FileTransaction::prepare(Step& step)
@@ -303,8 +345,11 @@ void FileTransaction::prepare(Step& step)
     if (fs::is_directory(status))
         failWith(msg::CannotWrite, step.target, std::make_error_code(std::errc::is_a_directory));
     step.existed = fs::is_regular_file(status);
+    if (!step.temp.empty())
+        step.tempId = fileIdOf(step.temp, false);
     if (!step.existed)
         return;
+    step.targetId = fileIdOf(step.target, true);
     if (isFolder(step.backup))
         failWith(msg::CannotBackup, step.target, std::make_error_code(std::errc::is_a_directory));
     step.backupTemp = temporaryNameFor(step.target);
@@ -315,8 +360,43 @@ void FileTransaction::prepare(Step& step)
         discard(step.backupTemp);
         failWith(msg::CannotBackup, step.target, e.code());
     }
+    step.backupId = fileIdOf(step.backupTemp, false);
     if (!step.temp.empty())
         copyPermissions(step.target, step.temp);
+}
+
+bool FileTransaction::targetChanged(const Step& step) const
+{
+    std::error_code ec;
+    const bool exists = fs::is_regular_file(fs::status(step.target, ec));
+    return exists != step.existed || (exists && fileIdOf(step.target, true) != step.targetId);
+}
+
+void FileTransaction::lockFolders(const std::set<fs::path>& folders, std::list<FolderLock>& locks) const
+{
+    std::vector<fs::path> locked;
+    for (const fs::path& folder : folders) {
+        // One folder by two names is locked once: a second lock would wait for the first.
+        const bool again = std::any_of(locked.begin(), locked.end(), [&](const fs::path& other) {
+            std::error_code ec;
+            return fs::equivalent(folder, other, ec);
+        });
+        if (again)
+            continue;
+        if (locks.emplace_back().acquire(folder, kLockPatience)) {
+            locked.push_back(folder);
+            continue;
+        }
+        // Name the file another process is writing, as far as its temporary files tell.
+        std::vector<const fs::path*> targets;
+        for (const Step& step : m_steps)
+            if (folderOf(step.target) == folder)
+                targets.push_back(&step.target);
+        const auto writing = std::find_if(targets.begin(), targets.end(),
+                                          [](const fs::path* target) { return writtenByAnotherProcess(*target); });
+        const fs::path* busy = writing != targets.end() ? *writing : targets.front();
+        throw FormatError(fillMessage(msg::CannotWrite, {pathToUtf8(*busy), msg::Busy}));
+    }
 }
 
 void FileTransaction::run(Step& step)
@@ -357,16 +437,20 @@ void FileTransaction::run(Step& step)
 
 void FileTransaction::undo(Step& step) noexcept
 {
+    // Only files this transaction made move: whatever another process put there stays.
     std::error_code ec;
     if (step.done == 3) {
-        if (step.existed)
-            renameReplacing(step.backup, step.target, ec); // the copy of the old target goes back
-        else
+        if (step.existed) {
+            if (fileIdOf(step.backup, false).sameFileAs(step.backupId))
+                renameReplacing(step.backup, step.target, ec); // the copy of the old target goes back
+        } else if (fileIdOf(step.target, false).sameFileAs(step.tempId)) {
             fs::remove(step.target, ec);
+        }
         step.done = 1;
     }
     if (step.done == 2) {
-        fs::remove(step.backup, ec);
+        if (fileIdOf(step.backup, false).sameFileAs(step.backupId))
+            fs::remove(step.backup, ec);
         step.done = 1;
     }
     if (step.done == 1 && !step.stash.empty()) {
@@ -399,7 +483,16 @@ void FileTransaction::commit()
     for (const fs::path& folder : folders)
         syncFolder(folder);
 
+    std::list<FolderLock> locks;
+    lockFolders(folders, locks);
     const InterruptHold hold;
+    // A target that another process replaced meanwhile is backed up as it is now.
+    for (Step& step : m_steps) {
+        if (targetChanged(step)) {
+            discard(step.backupTemp);
+            prepare(step);
+        }
+    }
     std::size_t i = 0;
     try {
         for (; i < m_steps.size(); ++i)
@@ -409,6 +502,7 @@ void FileTransaction::commit()
             undo(m_steps[k]);
         throw;
     }
+    locks.clear();
     for (Step& step : m_steps)
         discard(step.stash);
     for (const fs::path& folder : folders)

@@ -246,6 +246,23 @@ void removeLeftoversOf(const fs::path& target) noexcept
     }
 }
 
+bool writtenByAnotherProcess(const fs::path& target) noexcept
+{
+    try {
+        const Native head = headOf(target);
+        const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const unsigned long owner = leftoverOwner(it->path().filename().native(), head);
+            if (owner != 0 && owner != processId() && processRuns(owner))
+                return true;
+        }
+    } catch (...) {
+        // Not knowing only makes a message less precise.
+    }
+    return false;
+}
+
 void removeTemporaryFilesOnInterrupt()
 {
 #ifdef _WIN32

@@ -21,6 +21,9 @@ void removeTemporaryFiles() noexcept;
 // killed, or lost its power, while writing it). Files of running processes stay.
 void removeLeftoversOf(const std::filesystem::path& target) noexcept;
 
+// True when another running process has a temporary file beside `target`: it is writing that file.
+bool writtenByAnotherProcess(const std::filesystem::path& target) noexcept;
+
 // From now on SIGINT, SIGTERM and SIGHUP (Ctrl+C and closing the console on Windows) remove the
 // registered temporary files before the process ends as the signal would have ended it.
 void removeTemporaryFilesOnInterrupt();

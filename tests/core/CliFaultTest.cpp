@@ -270,8 +270,9 @@ TEST_F(CliFaultTest, AReplacedFileKeepsItsPermissions)
     EXPECT_EQ(fs::status(dir.path() / "S.yde.~").permissions(), fs::perms(0640));
 }
 
-// Inputs of one run that would write over each other: the later input is refused with both names,
-// the others convert.
+// Inputs of one run that would write over each other: the input whose output would replace another
+// input of the run, or an output of an input before it, is refused with both names; the others
+// convert, and no input of the run is replaced.
 struct CollisionCase
 {
     const char* name;
@@ -284,7 +285,7 @@ class Collisions : public CliFaultTest, public testing::WithParamInterface<Colli
 {
 };
 
-TEST_P(Collisions, LaterInputIsRefusedAndTheOthersConvert)
+TEST_P(Collisions, TheInputThatWouldWriteOverAnotherIsRefusedAndTheOthersConvert)
 {
     const CollisionCase& c = GetParam();
     dir.write("a.m47", kRaw);
@@ -319,8 +320,9 @@ TEST_P(Collisions, LaterInputIsRefusedAndTheOthersConvert)
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Table, Collisions, testing::Values(
     CollisionCase{"output_of_an_earlier_input_is_a_later_input", {"{d}a.m47", "{d}a.ncn"},
-                  "{d}a.ncn: \"{d}a.ncn\" çevrilmedi: bu dosyanın yerine \"{d}a.m47\" dosyasının çıktısı yazılacak.\n",
-                  {"a.yde", "a.ncn", "a.ncn.~"}},
+                  "{d}a.m47: \"{d}a.m47\" çevrilmedi: çıktısı \"{d}a.ncn\" bu çalıştırmanın bir girdisi.\n"
+                  "{d}a.ncn: {d}a.ncn girdinin kendisi, yazılmadı\n",
+                  {"A.DAT", "A.INX"}},
     CollisionCase{"output_of_a_later_input_is_an_earlier_input", {"{d}a.ncn", "{d}a.m47"},
                   "{d}a.ncn: {d}a.ncn girdinin kendisi, yazılmadı\n"
                   "{d}a.m47: \"{d}a.m47\" çevrilmedi: çıktısı \"{d}a.ncn\" bu çalıştırmanın bir girdisi.\n",
