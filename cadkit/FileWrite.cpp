@@ -6,7 +6,6 @@
 #include "PendingFile.h"
 #include "TempFiles.h"
 
-#include <cerrno>
 #include <system_error>
 
 namespace cadkit {
@@ -40,8 +39,9 @@ std::string writeDrawing(core::PendingFile& file, const std::function<bool(std::
 {
     try {
         if (!write(file.stream())) {
+            // A writer that stops without a failed write is the drawing's own failure.
             const std::string failure = file.failure();
-            return failure.empty() ? core::reasonText(EIO) : failure;
+            return failure.empty() ? std::string("çizim yazılamadı") : failure;
         }
         file.finish();
     } catch (const core::WriteFailure& e) {
