@@ -202,7 +202,9 @@ int CadFileSaveTo(CadDocHandle doc, CadWndHandle wnd, std::ostream& out, std::st
         if (kit.onLoadSave)
             kit.onLoadSave(stage, percent);
     };
-    const std::string ext = lowerExtension(std::filesystem::path(std::string(extension)));
+    std::string ext(extension);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     bool written = false;
     try {
         if (ext == ".vec") {
