@@ -9,6 +9,7 @@
 
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <functional>
@@ -54,11 +55,15 @@ void reportProgress(zip_t*, double done, void* state)
 
 // libzip writes the archive into the pending file's stream through this source, so that it makes no
 // temporary file of its own: the only one is the pending file, registered and named for clean-up.
-// The archive is new: it reads as a file that does not exist yet.
+// The archive is new: it reads as a file that does not exist yet. A failed write is not told to
+// libzip, which does not free all it holds when a write fails part-way: the source keeps the
+// positions itself, the stream keeps the first failure, and finishing the pending file reports it.
 struct StreamTarget
 {
     std::ostream& out;
     zip_error_t error;
+    zip_int64_t at = 0; // where the next byte goes
+    zip_int64_t end = 0; // the size so far
 };
 
 zip_int64_t streamTargetCommand(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
@@ -77,30 +82,29 @@ zip_int64_t streamTargetCommand(void* state, void* data, zip_uint64_t length, zi
         return zip_error_to_data(&target.error, data, length);
     case ZIP_SOURCE_BEGIN_WRITE:
     case ZIP_SOURCE_ROLLBACK_WRITE:
+    case ZIP_SOURCE_COMMIT_WRITE:
     case ZIP_SOURCE_FREE:
         return 0;
     case ZIP_SOURCE_WRITE:
-        target.out.write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
-        if (!target.out)
-            return failed(ZIP_ER_WRITE, EIO);
+        if (target.out)
+            target.out.write(static_cast<const char*>(data), static_cast<std::streamsize>(length));
+        target.at += static_cast<zip_int64_t>(length);
+        target.end = std::max(target.end, target.at);
         return static_cast<zip_int64_t>(length);
     case ZIP_SOURCE_SEEK_WRITE: {
         const auto* args = ZIP_SOURCE_GET_ARGS(zip_source_args_seek_t, data, length, &target.error);
         if (!args)
             return -1;
-        const std::ios_base::seekdir dir = args->whence == SEEK_SET   ? std::ios_base::beg
-                                           : args->whence == SEEK_CUR ? std::ios_base::cur
-                                                                      : std::ios_base::end;
-        target.out.seekp(args->offset, dir);
-        return target.out ? 0 : failed(ZIP_ER_SEEK, EIO);
+        const zip_int64_t from = args->whence == SEEK_SET ? 0 : args->whence == SEEK_CUR ? target.at : target.end;
+        if (from + args->offset < 0)
+            return failed(ZIP_ER_INVAL, 0);
+        target.at = from + args->offset;
+        if (target.out)
+            target.out.seekp(target.at);
+        return 0;
     }
-    case ZIP_SOURCE_TELL_WRITE: {
-        const std::streampos at = target.out.tellp();
-        return at == std::streampos(-1) ? failed(ZIP_ER_TELL, EIO) : static_cast<zip_int64_t>(at);
-    }
-    case ZIP_SOURCE_COMMIT_WRITE:
-        target.out.flush();
-        return target.out ? 0 : failed(ZIP_ER_WRITE, EIO);
+    case ZIP_SOURCE_TELL_WRITE:
+        return target.at;
     default:
         return failed(ZIP_ER_OPNOTSUPP, 0);
     }
