@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -95,7 +96,11 @@ void CadUpdate(CadDocHandle doc);
 // Returns 1 once the file is written, 0 otherwise (CadLastError() then says why, in UTF-8). The
 // load/save callback reports the progress. `wnd` may be null.
 int CadFileSaveAs(CadDocHandle doc, CadWndHandle wnd, const std::filesystem::path& path);
-// The reason of the last failed CadFileSaveAs, in UTF-8.
+// Writes the drawing to `out` (binary and seekable) in the format that `extension` (".vec", ".dwg" or
+// ".dxf") names, as CadFileSaveAs writes a file: the caller owns the file and checks its writes.
+// Returns 1 once the drawing is written, 0 otherwise.
+int CadFileSaveTo(CadDocHandle doc, CadWndHandle wnd, std::ostream& out, std::string_view extension);
+// The reason of the last failed CadFileSaveAs or CadFileSaveTo, in UTF-8.
 std::string CadLastError();
 
 // Views.

@@ -189,6 +189,46 @@ int CadFileSaveAs(CadDocHandle doc, CadWndHandle wnd, const std::filesystem::pat
     return 1;
 }
 
+int CadFileSaveTo(CadDocHandle doc, CadWndHandle wnd, std::ostream& out, std::string_view extension)
+{
+    (void)wnd;
+    KitState& kit = kitState();
+    kit.lastError.clear();
+    if (!doc) {
+        kit.lastError = "çizim yok";
+        return 0;
+    }
+    const WriteProgress progress = [&kit](int stage, int percent) {
+        if (kit.onLoadSave)
+            kit.onLoadSave(stage, percent);
+    };
+    std::string ext(extension);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    bool written = false;
+    try {
+        if (ext == ".vec") {
+            writeVec(*doc, out, progress);
+            written = static_cast<bool>(out);
+        } else if (ext == ".dwg") {
+            written = writeDwg(*doc, out, progress);
+        } else if (ext == ".dxf") {
+            written = writeDxf(*doc, out, progress);
+        } else {
+            kit.lastError = "bu çizim biçimi desteklenmiyor (" + ext + ")";
+            return 0;
+        }
+    } catch (const std::exception& e) {
+        kit.lastError = e.what();
+        return 0;
+    }
+    if (!written) {
+        kit.lastError = "yazılamadı";
+        return 0;
+    }
+    return 1;
+}
+
 std::string CadLastError()
 {
     return kitState().lastError;

@@ -10,7 +10,9 @@
 
 namespace cadkit {
 
-// Group codes and values, one per line, into a buffer that goes to the stream in large pieces.
+// Group codes and values, one per line, into a buffer that goes to the stream in large pieces. What is
+// still buffered goes out only by flush(), whose result the stream tells: a writer that stops early
+// leaves no write, and no error, to the destructor.
 class DxfOut
 {
 public:
@@ -18,7 +20,6 @@ public:
         : m_out(out)
     {
     }
-    ~DxfOut() { flush(); }
     DxfOut(const DxfOut&) = delete;
     DxfOut& operator=(const DxfOut&) = delete;
 

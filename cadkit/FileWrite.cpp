@@ -3,10 +3,9 @@
 #include "Errors.h"
 #include "FileTransaction.h"
 #include "LineList.h"
+#include "PendingFile.h"
 #include "TempFiles.h"
 
-#include <cerrno>
-#include <fstream>
 #include <system_error>
 
 namespace cadkit {
@@ -15,24 +14,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string errnoText(int error)
-{
-    return std::error_code(error ? error : EIO, std::generic_category()).message();
-}
-
 // The bytes on the disk, then the rename, then the folder's entry on the disk too.
 bool putInPlace(const fs::path& temp, const fs::path& target, std::string& reason)
 {
     try {
         core::syncFile(temp);
     } catch (const std::system_error& e) {
-        reason = e.code().message();
+        reason = core::reasonText(e.code());
         return false;
     }
     std::error_code ec;
     core::renameReplacing(temp, target, ec);
     if (ec) {
-        reason = ec.message();
+        reason = core::reasonText(ec);
         return false;
     }
     core::syncFolder(target.has_parent_path() ? target.parent_path() : fs::path("."));
@@ -41,44 +35,40 @@ bool putInPlace(const fs::path& temp, const fs::path& target, std::string& reaso
 
 } // namespace
 
+std::string writeDrawing(core::PendingFile& file, const std::function<bool(std::ostream&)>& write)
+{
+    try {
+        if (!write(file.stream())) {
+            // A writer that stops without a failed write is the drawing's own failure.
+            const std::string failure = file.failure();
+            return failure.empty() ? std::string("çizim yazılamadı") : failure;
+        }
+        file.finish();
+    } catch (const core::WriteFailure& e) {
+        return e.reason();
+    } catch (const std::exception& e) {
+        // A write that failed first is the reason, even when the writer went on and threw.
+        const std::string failure = file.failure();
+        return failure.empty() ? std::string(e.what()) : failure;
+    }
+    return {};
+}
+
 FileWriteResult writeFileAtomically(const fs::path& target, const std::function<bool(std::ostream&)>& write)
 {
-    const fs::path temp = core::temporaryNameFor(target);
-    core::registerTemporary(temp);
     std::string reason;
-    bool ok = false;
-    {
-        std::ofstream out;
-        errno = 0;
-        out.open(temp, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            reason = errnoText(errno);
-        } else {
-            try {
-                errno = 0;
-                ok = write(out);
-                out.flush();
-                ok = ok && static_cast<bool>(out);
-                if (!ok)
-                    reason = errnoText(errno);
-            } catch (const std::exception& e) {
-                ok = false;
-                reason = e.what();
-            }
-            out.close();
-            if (ok && out.fail()) {
-                ok = false;
-                reason = errnoText(errno);
-            }
+    try {
+        core::PendingFile file(target);
+        reason = writeDrawing(file, write);
+        if (reason.empty()) {
+            const fs::path temp = file.temp();
+            if (putInPlace(temp, target, reason))
+                core::unregisterTemporary(file.release());
         }
+    } catch (const core::WriteFailure& e) {
+        reason = e.reason();
     }
-    ok = ok && putInPlace(temp, target, reason);
-    if (!ok) {
-        std::error_code ec;
-        fs::remove(temp, ec);
-    }
-    core::unregisterTemporary(temp);
-    if (!ok)
+    if (!reason.empty())
         return {false, core::fillMessage(core::msg::CannotWrite, {core::pathToUtf8(target), reason})};
     return {true, {}};
 }

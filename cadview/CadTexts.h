@@ -22,6 +22,11 @@ inline constexpr std::string_view ArchiveWithoutDrawing = "arşivde doc.vec yok"
 inline constexpr std::string_view DrawingNotRead = "çizim dosyası okunamadı";
 inline constexpr std::string_view CopyFailed = "dosya yazılamadı";
 inline constexpr std::string_view NoTempFolder = "geçici klasör hazırlanamadı";
+// A coordinate the drawing cannot hold; the value's text fills the placeholder.
+inline constexpr std::string_view OutOfRange = "\"%s\" değeri çizim için çok büyük";
+// The same met reading a file: the file, the number of its line, the value.
+inline constexpr std::string_view OutOfRangeAt
+    = "\"%s\" dosyasının %s. satırındaki \"%s\" değeri çizim için çok büyük; çizim yazılmadı";
 
 // The kit's menu 3.
 inline constexpr std::string_view MenuWholeView = "Genel Görünüm";

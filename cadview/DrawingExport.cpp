@@ -5,10 +5,13 @@
 #include "LineList.h"
 #include "UiSeam.h"
 
+#include "FileTransaction.h"
+#include "ListFile.h"
+#include "PendingFile.h"
+#include "TempFiles.h"
+
 #include <QApplication>
 #include <QEventLoop>
-#include <QFile>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QThread>
 
@@ -21,8 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr qint64 CopyChunk = qint64{1} << 20;
-
 QString fromUtf8(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -33,15 +34,26 @@ QString reason(std::string_view what, const QString& detail)
     return detail.isEmpty() ? fromUtf8(what) : fromUtf8(what) + QStringLiteral(" (") + detail + QLatin1Char(')');
 }
 
-QString qtPath(const fs::path& path)
+fs::path toPath(const QString& path)
 {
-    return QString::fromStdString(core::pathToUtf8(path));
+    return core::pathFromUtf8(path.toStdString());
 }
 
 void removeFile(const fs::path& path)
 {
     std::error_code ignored;
     fs::remove(path, ignored);
+}
+
+// The reason of a drawing that was not written: a failed write of the file first, in the words of the
+// lists' failures, else the kit's own.
+QString kitFailure(const core::PendingFile& file)
+{
+    const std::string failed = file.failure();
+    if (!failed.empty())
+        return reason(cadview::texts::CopyFailed, QString::fromStdString(failed));
+    const std::string why = cadkit::CadLastError();
+    return why.empty() ? fromUtf8(cadview::texts::KitDidNotWrite) : QString::fromStdString(why);
 }
 
 // Has the kit write the drawing; the kit's reason when it does not.
@@ -55,11 +67,11 @@ QString kitSave(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const fs::pa
 
 // Zips on a worker thread while the window goes on painting. Input waits until the archive is
 // written, so that no command of the user touches the export's files meanwhile.
-QString zipWhileWindowPaints(const fs::path& vec, const fs::path& zip)
+QString zipWhileWindowPaints(const fs::path& vec, core::PendingFile& archive)
 {
     std::string failure;
     QEventLoop loop;
-    const std::unique_ptr<QThread> worker(QThread::create([&] { failure = cadview::zipVecFile(vec, zip); }));
+    const std::unique_ptr<QThread> worker(QThread::create([&] { failure = cadview::zipVecFile(vec, archive); }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
@@ -68,24 +80,21 @@ QString zipWhileWindowPaints(const fs::path& vec, const fs::path& zip)
     return QString::fromStdString(failure);
 }
 
-// Copies `from` to `to` through a temporary file beside `to`, renamed over it at the end.
-QString copyInOneStep(const fs::path& from, const QString& to)
+// The finished file takes the chosen name, an existing file there becomes its backup, in one
+// transaction: a failure leaves the old file and its older backup as they were. A link at the chosen
+// name is replaced; the file it points to is not touched.
+QString putInPlace(core::PendingFile& file)
 {
-    QFile in(qtPath(from));
-    if (!in.open(QIODevice::ReadOnly))
-        return reason(cadview::texts::CopyFailed, in.errorString());
-    QSaveFile out(to);
-    if (!out.open(QIODevice::WriteOnly))
-        return reason(cadview::texts::CopyFailed, out.errorString());
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(CopyChunk);
-        if (in.error() != QFileDevice::NoError)
-            return reason(cadview::texts::CopyFailed, in.errorString());
-        if (out.write(chunk) != chunk.size())
-            return reason(cadview::texts::CopyFailed, out.errorString());
+    try {
+        file.finish();
+        core::FileTransaction transaction;
+        transaction.replace(file.target(), file.release(), core::backupPathOf(file.target()));
+        transaction.commit();
+    } catch (const core::WriteFailure& e) {
+        return reason(cadview::texts::CopyFailed, QString::fromStdString(e.reason()));
+    } catch (const core::FormatError& e) {
+        return QString::fromStdString(e.what());
     }
-    if (!out.commit())
-        return reason(cadview::texts::CopyFailed, out.errorString());
     return {};
 }
 
@@ -109,7 +118,7 @@ void DrawingExport::run(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, cons
     const auto done = qScopeGuard([this] { m_running = false; });
     const bool dxf = filterIndex == DxfFilter;
     const QString failure
-        = filterIndex == CadFilter ? saveCad(doc, wnd, path) : saveKitFile(doc, wnd, path, dxf ? "tmp.dxf" : "tmp.dwg");
+        = filterIndex == CadFilter ? saveCad(doc, wnd, path) : saveKitFile(doc, wnd, path, dxf ? ".dxf" : ".dwg");
     if (!failure.isEmpty()) {
         ui.ShowBox(path + QLatin1Char('\r') + fromUtf8(cadview::texts::NotSaved) + failure,
                    fromUtf8(cadview::texts::WarningCaption), BoxStyle::OkWarning);
@@ -138,38 +147,42 @@ QString DrawingExport::saveCad(cadkit::CadDocHandle doc, cadkit::CadWndHandle wn
     const fs::path dir = folder(failure);
     if (dir.empty())
         return failure;
+    // The kit's drawing file waits in the private folder while it is zipped straight into the new
+    // file beside the chosen name.
     const fs::path vec = dir / "doc.vec";
-    const fs::path zip = dir / "tmp.zip";
     removeFile(vec);
-    removeFile(zip);
-    failure = kitSave(doc, wnd, vec);
-    if (failure.isEmpty())
-        failure = zipWhileWindowPaints(vec, zip);
-    if (failure.isEmpty())
-        failure = copyInOneStep(zip, path);
-    if (!failure.isEmpty())
-        return failure;
-    removeFile(zip);
-    removeFile(vec);
-    return {};
+    try {
+        core::PendingFile archive(toPath(path));
+        failure = kitSave(doc, wnd, vec);
+        if (failure.isEmpty()) {
+            core::registerTemporary(vec);
+            failure = zipWhileWindowPaints(vec, archive);
+            removeFile(vec);
+            core::unregisterTemporary(vec);
+        }
+        if (failure.isEmpty())
+            failure = putInPlace(archive);
+    } catch (const core::WriteFailure& e) {
+        failure = reason(cadview::texts::CopyFailed, QString::fromStdString(e.reason()));
+    }
+    return failure;
 }
 
 QString DrawingExport::saveKitFile(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const QString& path,
-                                   const char* tempName)
+                                   const char* extension)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Back to the normal pointer before any box asks for the user.
     const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    QString failure;
-    const fs::path dir = folder(failure);
-    if (dir.empty())
-        return failure;
-    const fs::path drawing = dir / tempName;
-    removeFile(drawing);
-    failure = kitSave(doc, wnd, drawing);
-    if (failure.isEmpty())
-        failure = copyInOneStep(drawing, path);
-    return failure;
+    try {
+        // The kit writes straight into the new file beside the chosen name.
+        core::PendingFile file(toPath(path));
+        if (cadkit::CadFileSaveTo(doc, wnd, file.stream(), extension) <= 0)
+            return kitFailure(file);
+        return putInPlace(file);
+    } catch (const core::WriteFailure& e) {
+        return reason(cadview::texts::CopyFailed, QString::fromStdString(e.reason()));
+    }
 }
 
 } // namespace m47

@@ -13,10 +13,12 @@ namespace m47 {
 
 class UiSeam;
 
-// The save command's branch for the CAD tab. The kit writes the drawing to a file in the program's
-// own temporary folder; a .cad file is that drawing zipped as "doc.vec", a .dwg file the kit's
-// AutoCAD drawing, a .dxf file the same drawing as DXF text. The chosen file is written under a temporary name beside
-// it and renamed, so it is either the whole new drawing or what was there before. Every outcome is told in a box.
+// The save command's branch for the CAD tab: a .cad file is the kit's drawing zipped as "doc.vec" (the
+// kit writes it to the program's own temporary folder first), a .dwg file the kit's AutoCAD drawing, a
+// .dxf file the same drawing as DXF text. The chosen file is written under a registered temporary name
+// beside it, every write checked, and put in place by the one transaction of every file the program
+// writes: an existing file becomes its backup, and a failure leaves both as they were. Every outcome
+// is told in a box, a failed write in the words of the lists' failures.
 class DrawingExport
 {
 public:
@@ -36,8 +38,8 @@ public:
 private:
     // Each gives an empty text once the chosen file is written, else the reason.
     QString saveCad(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const QString& path);
-    // .dwg and .dxf: the kit writes `tempName` in the private folder, which is then copied.
-    QString saveKitFile(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const QString& path, const char* tempName);
+    // .dwg and .dxf (`extension`): the kit writes straight into the new file.
+    QString saveKitFile(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const QString& path, const char* extension);
     std::filesystem::path folder(QString& failure);
 
     std::optional<cadview::PrivateTempFolder> m_temp;

@@ -1,10 +1,12 @@
 #include "Plot.h"
 
+#include "CadTexts.h"
 #include "CoordFormat.h"
 #include "Hesap.h"
 #include "NumberText.h"
 #include "ParallelLoad.h"
 
+#include <cmath>
 #include <optional>
 #include <vector>
 
@@ -23,7 +25,10 @@ struct PlotPoint
 
 double readCoordinate(std::string_view field)
 {
-    return static_cast<double>(core::readReal(field));
+    const double value = static_cast<double>(core::readReal(field));
+    if (!std::isfinite(value))
+        throw CoordinateOutOfRange(std::string(field));
+    return value;
 }
 
 PlotPoint readPlotPoint(std::string_view line, int layout)
@@ -47,7 +52,49 @@ PlotPoint readPlotPoint(std::string_view line, int layout)
     return p;
 }
 
+// A number beyond a double is thousands of digits long in a list line: the message shows its start.
+std::string shownValue(const std::string& value)
+{
+    constexpr std::size_t kShown = 24;
+    if (value.size() <= kShown + 16)
+        return value;
+    return value.substr(0, kShown) + "... (" + std::to_string(value.size()) + " karakter)";
+}
+
 } // namespace
+
+CoordinateOutOfRange::CoordinateOutOfRange(std::string value)
+    : core::FormatError(core::fillMessage(texts::OutOfRange, {shownValue(value)}))
+    , m_value(std::move(value))
+{
+}
+
+PointPlotter::PointPlotter(cadkit::CadDocHandle doc, int coordOrder)
+    : m_doc(doc)
+    , m_layout(coordOrder >= core::NCN && coordOrder <= core::NKT ? coordOrder : core::NCN)
+{
+    cadkit::CadPurge(doc, cadkit::PurgeContent);
+}
+
+void PointPlotter::add(std::string_view line, std::optional<bool> station)
+{
+    const PlotPoint p = readPlotPoint(line, m_layout);
+    cadkit::CadPointPutText(cadkit::CadAddPoint(m_doc, p.x, p.y, p.z), p.name);
+    if (!station)
+        return;
+    if (*station) {
+        m_station = {p.x, p.y, p.z};
+        m_hasStation = true;
+    } else if (m_hasStation) {
+        cadkit::CadAddLine(m_doc, m_station[0], m_station[1], m_station[2], p.x, p.y, p.z);
+    }
+}
+
+void PointPlotter::finish(cadkit::CadWndHandle wnd)
+{
+    cadkit::CadUpdate(m_doc);
+    cadkit::CadExecute(m_doc, wnd, cadkit::CmdZoomExtents);
+}
 
 void configureDocument(cadkit::CadDocHandle doc)
 {

@@ -160,15 +160,32 @@ Result convertFile(const fs::path& input, const Options& options)
         throw FormatError(core::fillMessage(core::msg::CannotOpen, {core::pathToUtf8(input), core::msg::NotAFile}));
 
     // Outputs stream to temporary files while the reader runs; nothing replaces an existing file
-    // before the whole input has been read.
+    // before the whole input has been read. The drawing is plotted from the same reading.
     std::vector<std::unique_ptr<Output>> outputs;
+#ifdef M47_CLI_DRAWING
+    std::unique_ptr<PendingDrawing> drawing;
+    if (!options.drawing.empty())
+        drawing = std::make_unique<PendingDrawing>(input, options.coordOrder, kind == 1, names.drawing);
+#endif
+    const auto coordSink = [&](core::LineSink& coords) -> core::LineSink& {
+#ifdef M47_CLI_DRAWING
+        if (drawing)
+            return drawing->plotting(coords);
+#endif
+        return coords;
+    };
+    CoordMarks marks;
+#ifdef M47_CLI_DRAWING
+    if (drawing)
+        marks = drawing->marks();
+#endif
     core::LineReader lines(input, kBlockBytes);
     if (kind == 1) {
         outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
         outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
-        readObservations(lines, options.angleOrder, options.coordOrder, outputs[0]->sink(), outputs[1]->sink());
-        core::ObservationReader(options.angleOrder, options.coordOrder, outputs[0]->sink(), outputs[1]->sink())
-            .finish();
+        core::LineSink& coords = coordSink(outputs[1]->sink());
+        readObservations(lines, options.angleOrder, options.coordOrder, outputs[0]->sink(), coords, marks);
+        core::ObservationReader(options.angleOrder, options.coordOrder, outputs[0]->sink(), coords).finish();
     } else {
         // Job headers are padded to a fixed width: their room is kept at the top of the files.
         const std::size_t headerWidth = core::JobLineWidth;
@@ -177,12 +194,12 @@ Result convertFile(const fs::path& input, const Options& options)
         outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
         outputs.push_back(std::make_unique<Output>(dat, core::jobBackupPathOf(dat, ".~DAT"), input, headerWidth));
         outputs.push_back(std::make_unique<Output>(inx, core::jobBackupPathOf(inx, ".~INX"), input, headerWidth));
+        core::LineSink& coords = coordSink(outputs[0]->sink());
         core::LineSink& datSink = outputs[1]->sink();
         core::LineSink& inxSink = outputs[2]->sink();
-        if (readCoordinates(lines, sourceType, options.coordOrder, outputs[0]->sink(), datSink, inxSink) == 0)
+        if (readCoordinates(lines, sourceType, options.coordOrder, coords, datSink, inxSink, marks) == 0)
             throw FormatError(core::fillMessage(core::msg::ListIndex, {"0"}));
-        core::CoordinateReader(sourceType, options.coordOrder, outputs[0]->sink(), datSink, inxSink)
-            .finish(input8, options.time);
+        core::CoordinateReader(sourceType, options.coordOrder, coords, datSink, inxSink).finish(input8, options.time);
         // Rebuilt as a save rebuilds them: N is the record lines between header and end marker.
         const auto records = static_cast<long long>(datSink.size()) - 2;
         datSink.insertFront(core::jobHeader(names.job, records, options.time, core::HeaderForm::Dat));
@@ -201,10 +218,10 @@ Result convertFile(const fs::path& input, const Options& options)
         transaction.replace(o->path, o->writer->release(), o->backup);
     }
 #ifdef M47_CLI_DRAWING
-    if (!options.drawing.empty()) {
-        PendingDrawing drawing(input, kind, options.angleOrder, options.coordOrder, options.time, names.drawing);
+    if (drawing) {
+        drawing->write();
         result.written.push_back({names.drawing, core::fileExists(names.drawing)});
-        transaction.replace(names.drawing, drawing.release(), core::backupPathOf(names.drawing));
+        transaction.replace(names.drawing, drawing->release(), core::backupPathOf(names.drawing));
     }
 #endif
     transaction.commit();

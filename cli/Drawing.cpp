@@ -1,21 +1,25 @@
 #include "Drawing.h"
 
 #include "CadArchive.h"
-#include "Codepage.h"
+#include "CadTexts.h"
 #include "DwgWriter.h"
 #include "DxfWriter.h"
 #include "Errors.h"
-#include "Hesap.h"
+#include "FileWrite.h"
 #include "KitDocument.h"
 #include "LineList.h"
+#include "PendingFile.h"
 #include "Plot.h"
-#include "Readers.h"
-#include "TempFiles.h"
 #include "VecFile.h"
 
+#include "NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <optional>
 #include <sstream>
 #include <string>
-#include <system_error>
 
 namespace cli {
 
@@ -23,83 +27,172 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void cannotWrite(const fs::path& target, const std::string& reason)
+// The number of the input line that does not fit a double, as the file writes it (the list writes it
+// out in full, which for 1e4000 is four thousand digits); `fallback` when none is found.
+std::string valueAsGiven(std::string_view inputLine, const std::string& fallback)
 {
-    throw core::FormatError(core::fillMessage(core::msg::CannotWrite, {core::pathToUtf8(target), reason}));
+    std::size_t at = 0;
+    while (at < inputLine.size()) {
+        const std::size_t end = std::min(inputLine.find_first_of(" \t,", at), inputLine.size());
+        const std::string_view field = inputLine.substr(at, end - at);
+        at = end + 1;
+        if (field.empty())
+            continue;
+        try {
+            if (!std::isfinite(static_cast<double>(core::readReal(field))))
+                return std::string(field);
+        } catch (const std::exception&) {
+            // Not a number: a name or a code.
+        }
+    }
+    return fallback;
 }
 
-core::Workspace load(const fs::path& input, int kind, int angleOrder, int coordOrder, const core::JobTime& time)
+// Passes every line on to the coordinate list and plots the point lines among them. Lines put in
+// front (the NKT count line) are not points.
+class PlottingSink final : public core::LineSink
 {
-    core::Workspace ws;
-    ws.AngleOrder = angleOrder;
-    ws.CoordOrder = coordOrder;
-    ws.SourceType = std::string(core::sourceTypeOfKind(kind));
-    if (kind == 1)
-        core::ydedosya(ws, input);
-    else
-        core::kordosya(ws, input, core::utf8ToCp1254(core::pathToUtf8(input)), time);
-    return ws;
+public:
+    PlottingSink(const fs::path& input, cadview::PointPlotter& plotter, bool rays)
+        : m_input(input)
+        , m_plotter(plotter)
+        , m_rays(rays)
+    {
+    }
+
+    void bind(core::LineSink& inner) noexcept { m_inner = &inner; }
+    void expect(const std::vector<CoordMark>& marks) { m_marks.insert(m_marks.end(), marks.begin(), marks.end()); }
+
+    void push_back(std::string_view line) override
+    {
+        plot(line);
+        m_inner->push_back(line);
+    }
+    void pushText(std::string_view crlfText, std::size_t lines) override
+    {
+        std::string_view rest = crlfText;
+        for (std::size_t k = 0; k < lines; ++k) {
+            const std::size_t end = rest.find("\r\n");
+            plot(rest.substr(0, end));
+            rest.remove_prefix(end + 2);
+        }
+        m_inner->pushText(crlfText, lines);
+    }
+    void insertFront(std::string_view line) override { m_inner->insertFront(line); }
+    std::size_t size() const override { return m_inner->size(); }
+    void reserve(std::size_t lines, std::size_t bytes) override { m_inner->reserve(lines, bytes); }
+    char* beginLine(std::size_t capacity) override
+    {
+        m_begun = m_inner->beginLine(capacity);
+        return m_begun;
+    }
+    void addLine(std::size_t length) override
+    {
+        plot(std::string_view(m_begun, length));
+        m_inner->addLine(length);
+    }
+
+private:
+    void plot(std::string_view line)
+    {
+        std::optional<CoordMark> mark;
+        if (!m_marks.empty()) {
+            mark = m_marks.front();
+            m_marks.pop_front();
+        }
+        try {
+            m_plotter.add(line, m_rays && mark ? std::optional<bool>(mark->station) : std::nullopt);
+        } catch (const cadview::CoordinateOutOfRange& e) {
+            const std::string where = mark ? std::to_string(mark->inputLine) : std::string("?");
+            // The list's own text of the number is thousands of digits long: its start stands for it.
+            const std::string listText = e.value().size() > 40 ? e.value().substr(0, 24) + "..." : e.value();
+            const std::string value = mark ? valueAsGiven(mark->input, listText) : listText;
+            throw core::FormatError(
+                core::fillMessage(cadview::texts::OutOfRangeAt, {core::pathToUtf8(m_input), where, value}));
+        }
+    }
+
+    fs::path m_input;
+    cadview::PointPlotter& m_plotter;
+    bool m_rays;
+    core::LineSink* m_inner = nullptr;
+    char* m_begun = nullptr;
+    std::deque<CoordMark> m_marks;
+};
+
+cadkit::CadDocHandle configured(cadkit::Document& doc)
+{
+    cadview::configureDocument(&doc);
+    return &doc;
 }
 
 } // namespace
 
-PendingDrawing::PendingDrawing(const fs::path& input, int kind, int angleOrder, int coordOrder,
-                               const core::JobTime& time, fs::path target)
-    : m_target(std::move(target))
+struct PendingDrawing::State
 {
-    cadkit::Document doc;
+    State(fs::path inputPath, int coordOrder, bool rays, fs::path targetPath)
+        : input(std::move(inputPath))
+        , file(std::move(targetPath))
+        , plotter(configured(doc), coordOrder)
+        , sink(input, plotter, rays)
     {
-        const core::Workspace ws = load(input, kind, angleOrder, coordOrder, time);
-        cadview::configureDocument(&doc);
-        cadview::CAD32Cizim(&doc, nullptr, ws);
     }
-    const fs::path temp = core::temporaryNameFor(m_target);
-    core::registerTemporary(temp);
-    const fs::path ext = m_target.extension();
+
+    fs::path input;
+    core::PendingFile file;
+    cadkit::Document doc;
+    cadview::PointPlotter plotter;
+    PlottingSink sink;
+};
+
+PendingDrawing::PendingDrawing(fs::path input, int coordOrder, bool rays, fs::path target)
+    : m_state(std::make_unique<State>(std::move(input), coordOrder, rays, std::move(target)))
+{
+}
+
+PendingDrawing::~PendingDrawing() = default;
+
+const fs::path& PendingDrawing::target() const noexcept
+{
+    return m_state->file.target();
+}
+
+core::LineSink& PendingDrawing::plotting(core::LineSink& coords)
+{
+    m_state->sink.bind(coords);
+    return m_state->sink;
+}
+
+CoordMarks PendingDrawing::marks()
+{
+    return [this](const std::vector<CoordMark>& marks) { m_state->sink.expect(marks); };
+}
+
+void PendingDrawing::write()
+{
+    State& s = *m_state;
+    s.plotter.finish(nullptr);
+    const fs::path ext = s.file.target().extension();
     std::string failure;
     if (ext == ".dwg" || ext == ".dxf") {
-        const cadkit::FileWriteResult written
-            = ext == ".dwg" ? cadkit::writeDwgFile(doc, temp) : cadkit::writeDxfFile(doc, temp);
-        if (!written)
-            failure = written.reason;
+        failure = cadkit::writeDrawing(s.file, [&s, &ext](std::ostream& out) {
+            return ext == ".dwg" ? cadkit::writeDwg(s.doc, out) : cadkit::writeDxf(s.doc, out);
+        });
     } else {
-        std::ostringstream out;
-        cadkit::writeVec(doc, out);
-        failure = cadview::zipVecBytes(std::move(out).str(), temp);
+        std::ostringstream vec;
+        cadkit::writeVec(s.doc, vec);
+        failure = cadview::zipVecBytes(std::move(vec).str(), s.file);
+        // A failed write of the file says why in the words of the lists' failures.
+        if (const std::string written = s.file.failure(); !written.empty())
+            failure = written;
     }
-    if (!failure.empty()) {
-        std::error_code ignored;
-        fs::remove(temp, ignored);
-        core::unregisterTemporary(temp);
-        cannotWrite(m_target, failure);
-    }
-    m_temp = temp;
-}
-
-PendingDrawing::~PendingDrawing()
-{
-    if (!m_temp.empty()) {
-        std::error_code ignored;
-        fs::remove(m_temp, ignored);
-        core::unregisterTemporary(m_temp);
-    }
-}
-
-void PendingDrawing::commit()
-{
-    std::error_code ec;
-    fs::rename(m_temp, m_target, ec);
-    if (ec)
-        cannotWrite(m_target, core::reasonText(ec));
-    core::unregisterTemporary(m_temp);
-    m_temp.clear();
+    if (!failure.empty())
+        throw core::WriteFailure(s.file.target(), failure);
 }
 
 fs::path PendingDrawing::release()
 {
-    fs::path temp;
-    temp.swap(m_temp);
-    return temp;
+    return m_state->file.release();
 }
 
 } // namespace cli

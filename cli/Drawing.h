@@ -1,35 +1,46 @@
 #pragma once
 
-#include "JobFormat.h"
+#include "LineSink.h"
+#include "ParallelRead.h"
 
 #include <filesystem>
+#include <memory>
 
 // The drawing of one input as a .cad, .dwg or .dxf file (by the target's extension), made by the
 // program's own plot, archive and drawing writers without a window and without any temporary
 // folder: the file is written beside its target.
 namespace cli {
 
+// The drawing is plotted from the coordinate lines as the reading of the input makes them, so that
+// the lists and the drawing come from one reading; no second reading of the input by its name.
 class PendingDrawing
 {
 public:
-    // Reads `input` (of FileKind `kind`) as the program loads it, plots it and writes the drawing
-    // under a temporary name beside `target`. Throws core::FormatError naming the file that failed.
-    PendingDrawing(const std::filesystem::path& input, int kind, int angleOrder, int coordOrder,
-                   const core::JobTime& time, std::filesystem::path target);
+    // Makes the drawing's file beside `target` under a registered temporary name. `rays`: the input is
+    // an instrument raw file, whose observations get rays from their stations. Throws
+    // core::FormatError naming the target when the file cannot be made.
+    PendingDrawing(std::filesystem::path input, int coordOrder, bool rays, std::filesystem::path target);
     ~PendingDrawing();
     PendingDrawing(const PendingDrawing&) = delete;
     PendingDrawing& operator=(const PendingDrawing&) = delete;
 
-    const std::filesystem::path& target() const noexcept { return m_target; }
+    const std::filesystem::path& target() const noexcept;
 
-    // Puts the drawing in place in one rename; throws core::FormatError naming the target.
-    void commit();
-    // Hands the archive's temporary file to a transaction that puts it in place of target().
+    // A sink in front of `coords` that plots every coordinate line going through to it. A coordinate
+    // beyond the range of a double stops the reading with core::FormatError naming the input file,
+    // its line and the value.
+    core::LineSink& plotting(core::LineSink& coords);
+    // What the reading tells of each coordinate line, for plotting().
+    CoordMarks marks();
+
+    // Writes the drawing into its file and finishes it; throws core::FormatError naming the target.
+    void write();
+    // Hands the finished file to a transaction that puts it in place of target().
     std::filesystem::path release();
 
 private:
-    std::filesystem::path m_target;
-    std::filesystem::path m_temp;
+    struct State;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace cli

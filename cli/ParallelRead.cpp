@@ -37,6 +37,7 @@ struct Block
     std::size_t lines = 0; // counted by the worker
     std::string lastStationBefore; // raw files: the last station record before the block
     bool first = false;
+    std::vector<CoordMark> marks; // when asked for; input lines counted from the block's start
 
     std::string_view text() const noexcept { return {buffer.data(), size}; }
 };
@@ -148,7 +149,7 @@ void clearAll(Lists<N>& lists)
 // every block as it is read.
 template <std::size_t N, class Process, class Track>
 std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*, N>& sinks, Process process,
-                     Track track)
+                     Track track, const CoordMarks& marks)
 {
     using Result = std::pair<std::unique_ptr<Block>, std::unique_ptr<Lists<N>>>;
     // A worker for each core.
@@ -165,6 +166,11 @@ std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*,
         Result done = pending.front().get();
         pending.pop_front();
         Lists<N>& lists = *done.second;
+        if (marks) {
+            for (CoordMark& m : done.first->marks)
+                m.inputLine += total;
+            marks(done.first->marks);
+        }
         for (std::size_t k = 0; k < N; ++k)
             sinks[k]->pushText(lists[k].text(), lists[k].size());
         total += done.first->lines;
@@ -178,6 +184,7 @@ std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*,
         block->first = first;
         block->lastStationBefore = lastStation;
         block->lines = 0;
+        block->marks.clear();
         block->size = reader.nextBlock(block->buffer);
         if (block->size == 0)
             break;
@@ -193,6 +200,30 @@ std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*,
     while (!pending.empty())
         drainOne();
     return total;
+}
+
+// Whether a line may hold a number beyond the range of a double: one written with an exponent, or
+// with more digits in a row than the largest double has.
+bool mayExceedDouble(std::string_view line)
+{
+    std::size_t run = 0;
+    for (char c : line) {
+        if (c == 'e' || c == 'E')
+            return true;
+        run = c >= '0' && c <= '9' ? run + 1 : 0;
+        if (run > 300)
+            return true;
+    }
+    return false;
+}
+
+// The marks of the `count` coordinate lines that one input line made; `origins` tells their origins
+// where the reader records them.
+void markLines(Block& block, std::string_view line, std::size_t count, const core::CoordOrigin* origins)
+{
+    const bool keep = count > 0 && mayExceedDouble(line);
+    for (std::size_t k = 0; k < count; ++k)
+        block.marks.push_back({block.lines, origins && origins[k].station, keep ? std::string(line) : std::string()});
 }
 
 // The last line of `text` that starts with `c`, or an empty view.
@@ -212,8 +243,9 @@ std::string_view lastLineStartingWith(std::string_view text, char c)
 } // namespace
 
 std::size_t readObservations(core::LineReader& lines, int angleOrder, int coordOrder, core::LineSink& angles,
-                             core::LineSink& coords)
+                             core::LineSink& coords, const CoordMarks& marks)
 {
+    const bool marking = static_cast<bool>(marks);
     const auto process = [=](Block& block, Lists<2>& out) {
         core::TextSink& a = out[0];
         core::TextSink& c = out[1];
@@ -227,23 +259,30 @@ std::size_t readObservations(core::LineReader& lines, int angleOrder, int coordO
             station.read(block.lastStationBefore);
             reader.setInstrumentHeight(station.instrumentHeight());
         }
+        std::vector<core::CoordOrigin> origins;
+        if (marking)
+            reader.recordOrigins(origins);
         core::forEachLine(block.text(), [&](std::string_view line) {
+            const std::size_t before = origins.size();
             reader.read(line);
             ++block.lines;
+            if (marking)
+                markLines(block, line, origins.size() - before, origins.data() + before);
         });
     };
     const auto track = [](std::string_view text, std::string& lastStation) {
         if (const std::string_view station = lastLineStartingWith(text, 'A'); !station.empty())
             lastStation.assign(station);
     };
-    return pipeline<2>(lines, {&angles, &coords}, process, track);
+    return pipeline<2>(lines, {&angles, &coords}, process, track, marks);
 }
 
 std::size_t readCoordinates(core::LineReader& lines, std::string_view sourceType, int coordOrder,
-                            core::LineSink& coords, core::LineSink& dat, core::LineSink& inx)
+                            core::LineSink& coords, core::LineSink& dat, core::LineSink& inx, const CoordMarks& marks)
 {
     const std::string type(sourceType);
-    const auto process = [&type, coordOrder](Block& block, Lists<3>& out) {
+    const bool marking = static_cast<bool>(marks);
+    const auto process = [&type, coordOrder, marking](Block& block, Lists<3>& out) {
         core::TextSink& c = out[0];
         core::TextSink& d = out[1];
         core::TextSink& x = out[2];
@@ -256,11 +295,15 @@ std::size_t readCoordinates(core::LineReader& lines, std::string_view sourceType
         if (!block.first)
             reader.continuing();
         core::forEachLine(block.text(), [&](std::string_view line) {
+            const std::size_t before = c.size();
             reader.read(line);
             ++block.lines;
+            if (marking)
+                markLines(block, line, c.size() - before, nullptr);
         });
     };
-    return pipeline<3>(lines, {&coords, &dat, &inx}, process, [](std::string_view, std::string&) {});
+    return pipeline<3>(
+        lines, {&coords, &dat, &inx}, process, [](std::string_view, std::string&) {}, marks);
 }
 
 } // namespace cli

@@ -207,9 +207,8 @@ void KaydetClick(SaveContext& context)
     if (context.tab == 1) {
         saveJobPair(context, chosen, overwrite == Overwrite::Confirmed);
     } else if (context.exportDrawing) {
-        // The export replaces the old drawing in one rename, so a failed export leaves it in place.
-        if (overwrite == Overwrite::Confirmed)
-            core::backupCopy(toPath(chosen), core::backupPathOf(toPath(chosen)));
+        // The export's transaction makes the backup as it replaces the old drawing, so a failed export
+        // leaves the old drawing and its older backup in place.
         context.exportDrawing(chosen, answer->filterIndex);
     }
 }

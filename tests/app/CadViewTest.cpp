@@ -30,9 +30,18 @@
 #include <fstream>
 #include <memory>
 
+#include <functional>
+#include <map>
+#include <string>
+
+#include "../core/ImmutableFlag.h"
+
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
 #endif
 
 using m47::BoxStyle;
@@ -51,6 +60,12 @@ using Names = QStringList;
 fs::path toPath(const QString& path)
 {
     return core::pathFromUtf8(path.toStdString());
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 QByteArray fileBytes(const QString& path)
@@ -141,6 +156,8 @@ private slots:
     void failedCadExport();
     void kitFileExport_data();
     void kitFileExport();
+    void exportFaults_data();
+    void exportFaults();
     void nothingToExport();
 
 private:
@@ -550,11 +567,11 @@ void CadViewTest::failedCadExport_data()
 
     QTest::newRow("kit does not write, older drawing kept") << "doc.vec"
                                                             << "plan.cad" << true << "kit" << QStringList{"doc.vec"};
-    QTest::newRow("archive not written") << "tmp.zip"
-                                         << "plan.cad" << false << "arşiv açılamadı ("
-                                         << QStringList{"doc.vec", "tmp.zip"};
-    QTest::newRow("copy fails") << ""
-                                << "yok/plan.cad" << false << "dosya yazılamadı (" << QStringList{"doc.vec", "tmp.zip"};
+    QTest::newRow("chosen name is a folder") << ""
+                                             << "plan.cad/" << false << "\"" << QStringList{};
+    QTest::newRow("folder does not exist")
+        << ""
+        << "yok/plan.cad" << false << "dosya yazılamadı (Dosya ya da klasör yok)" << QStringList{};
 }
 
 // A failed export names the file and the reason in a warning and leaves the chosen name as it was.
@@ -569,6 +586,10 @@ void CadViewTest::failedCadExport()
     open(write(QStringLiteral("iki.m47"), TwoStations));
     if (!blocked.isEmpty())
         QVERIFY(QDir().mkpath(privateFolder() + QLatin1Char('/') + blocked + QStringLiteral("/içi")));
+    if (name.endsWith(QLatin1Char('/'))) {
+        name.chop(1);
+        QVERIFY(QDir().mkpath(m_work->filePath(name) + QStringLiteral("/içi")));
+    }
     const QString target = QDir::toNativeSeparators(m_work->filePath(name));
     if (existing)
         write(name, "eski");
@@ -588,7 +609,8 @@ void CadViewTest::failedCadExport()
     QCOMPARE(fileBytes(target), existing ? QByteArray("eski") : QByteArray("<none>"));
     QStringList around = QDir(QFileInfo(target).absolutePath()).entryList(QDir::Files | QDir::Hidden);
     around.removeOne(QStringLiteral("iki.m47"));
-    const QStringList kept = existing ? QStringList{name, name + QStringLiteral(".~")} : QStringList{};
+    // Nothing was replaced, so no backup was made either.
+    const QStringList kept = existing ? QStringList{name} : QStringList{};
     QCOMPARE(around, kept);
     QCOMPARE(privateFiles(), left);
 }
@@ -629,7 +651,117 @@ void CadViewTest::kitFileExport()
     QCOMPARE(box.style, BoxStyle::OkInformation);
     const QByteArray written = fileBytes(target);
     QVERIFY2(written.startsWith(magic), written.left(16).constData());
-    QCOMPARE(written, fileBytes(privateFolder() + QLatin1Char('/') + (filterIndex == 2 ? "tmp.dwg" : "tmp.dxf")));
+    // The kit wrote straight into the chosen file: the same drawing as the kit writes by name, nothing
+    // left in the private folder and nothing beside the file.
+    const QString expected = m_work->filePath(QStringLiteral("expected") + name.mid(name.lastIndexOf('.')));
+    QCOMPARE(cadkit::CadFileSaveAs(m_form->cadView().CadDoc(), nullptr, toPath(expected)), 1);
+    if (filterIndex == 2)
+        QCOMPARE(written.size(), fileBytes(expected).size()); // a DWG records the moment it was made
+    else
+        QCOMPARE(written, fileBytes(expected));
+    QFile::remove(expected);
+    QCOMPARE(privateFiles(), QStringList{});
+    QStringList left = QDir(m_work->path()).entryList(QDir::Files | QDir::Hidden);
+    left.removeOne(QStringLiteral("iki.m47"));
+    QCOMPARE(left, QStringList{name});
+}
+
+// Faults of the file system while a drawing is saved, on real files: the box names the reason in the
+// words of the lists' failures, and every file of the folder is as it was, byte for byte; a link at
+// the chosen name is replaced and the file it points to is not touched.
+void CadViewTest::exportFaults_data()
+{
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("fault"); // "full disk", "link" or "immutable folder"
+    QTest::addColumn<QString>("reason"); // behind "Kaydedilemedi: "; empty when the save succeeds
+
+    const QString full = QStringLiteral("dosya yazılamadı (Diskte yer kalmadı)");
+    const QString locked = QStringLiteral("dosya yazılamadı (Erişim izni yok)");
+    QTest::newRow("cad onto a full disk") << 1 << "full disk" << full;
+    QTest::newRow("dwg onto a full disk") << 2 << "full disk" << full;
+    QTest::newRow("dxf onto a full disk") << 3 << "full disk" << full;
+    QTest::newRow("cad at a link") << 1 << "link" << QString();
+    QTest::newRow("dwg at a link") << 2 << "link" << QString();
+    QTest::newRow("dxf at a link") << 3 << "link" << QString();
+    QTest::newRow("cad into an immutable folder") << 1 << "immutable folder" << locked;
+    QTest::newRow("dwg into an immutable folder") << 2 << "immutable folder" << locked;
+}
+
+void CadViewTest::exportFaults()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("needs Linux file system faults");
+#else
+    QFETCH(int, filterIndex);
+    QFETCH(QString, fault);
+    QFETCH(QString, reason);
+    m_form = start();
+    open(write(QStringLiteral("iki.m47"), TwoStations));
+    const char* ext = filterIndex == 1 ? ".cad" : filterIndex == 2 ? ".dwg" : ".dxf";
+    const fs::path folder = toPath(m_work->filePath(QStringLiteral("klasör")));
+    fs::create_directory(folder);
+    const fs::path target = folder / (std::string("çizim") + ext);
+    const auto put = [](const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; };
+
+    struct Undo
+    {
+        std::function<void()> action;
+        ~Undo()
+        {
+            if (action)
+                action();
+        }
+    } undo;
+    if (fault == QLatin1String("full disk")) {
+        if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
+            QSKIP("no tmpfs here (needs root)");
+        undo.action = [folder] { ::umount2(folder.c_str(), MNT_DETACH); };
+        put(target, "old drawing");
+        put(fs::path(target) += ".~", "older drawing");
+        // The rest of the disk is taken.
+        std::ofstream filler(folder / "filler", std::ios::binary);
+        const std::string block(4096, 'f');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())))
+            filler.flush();
+    } else if (fault == QLatin1String("link")) {
+        put(folder / "other", "someone's file");
+        fs::create_symlink("other", target);
+    } else {
+        put(target, "old drawing");
+        put(fs::path(target) += ".~", "older drawing");
+        if (!testutil::setImmutableFlag(folder, true))
+            QSKIP("no immutable flag here (needs Linux, root and a file system that has it)");
+        undo.action = [folder] { testutil::setImmutableFlag(folder, false); };
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(folder))
+        before[entry.path().filename().string()]
+            = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : readAll(entry.path());
+
+    const QString chosen = QString::fromStdString(core::pathToUtf8(target));
+    saveDrawing(chosen, filterIndex);
+
+    const FakeUi::Box& box = m_ui->boxes.constLast();
+    std::map<std::string, std::string> after;
+    for (const auto& entry : fs::directory_iterator(folder))
+        after[entry.path().filename().string()]
+            = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : readAll(entry.path());
+    QCOMPARE(privateFiles(), QStringList{});
+    if (!reason.isEmpty()) {
+        QCOMPARE(box.text, chosen + QStringLiteral("\rKaydedilemedi: ") + reason);
+        QCOMPARE(box.style, BoxStyle::OkWarning);
+        QVERIFY(after == before);
+        return;
+    }
+    // The link gave way to the drawing; the file it pointed to is the backup's content and is itself
+    // untouched.
+    QCOMPARE(box.text, chosen + QStringLiteral("\rKaydedildi"));
+    QVERIFY(!fs::is_symlink(target));
+    QCOMPARE(after.at("other"), std::string("someone's file"));
+    QCOMPARE(after.at(std::string("çizim") + ext + ".~"), std::string("someone's file"));
+    QVERIFY(after.at(std::string("çizim") + ext).size() > 100);
+    QCOMPARE(after.size(), std::size_t{3});
+#endif
 }
 
 void CadViewTest::nothingToExport()

@@ -380,16 +380,18 @@ void SaveCommandTest::drawingTab_data()
 
     // clang-format off
     QTest::newRow("new .cad file")             << QStringList{} << QList<int>{} << 1 << true << QStringList{};
-    QTest::newRow("existing drawing gets its backup and stays for the export to replace")
+    // The export's own transaction backs the drawing up as it replaces it, so that a failed export
+    // leaves an older backup as it was.
+    QTest::newRow("existing drawing stays untouched for the export to back up and replace")
         << QStringList{"plan.dwg"} << QList<int>{IdOk} << 2 << true
-        << QStringList{"plan.dwg=old:plan.dwg", "plan.dwg.~=old:plan.dwg"};
+        << QStringList{"plan.dwg=old:plan.dwg"};
     QTest::newRow("cancel keeps the drawing")
         << QStringList{"plan.dwg"} << QList<int>{IdCancel} << 2 << false << QStringList{"plan.dwg=old:plan.dwg"};
     // clang-format on
 }
 
-// Tab 3 asks about an existing file and backs it up, then hands the name and the dialog's closing
-// filter to the export, which replaces the file; no message of its own.
+// Tab 3 asks about an existing file, then hands the name and the dialog's closing filter to the
+// export, which backs the file up and replaces it; no message of its own.
 void SaveCommandTest::drawingTab()
 {
     QFETCH(QStringList, existing);
