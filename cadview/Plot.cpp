@@ -47,6 +47,14 @@ PlotPoint readPlotPoint(std::string_view line, int layout)
     return p;
 }
 
+// An observation whose record carried no coordinates stands in the XYZ and NKT lists at 0, 0, 0 (the
+// NCN list leaves it out). Drawn, it would pull the drawing to the grid's origin with a ray that
+// crosses the country.
+bool withoutCoordinates(const PlotPoint& p)
+{
+    return p.x == 0.0 && p.y == 0.0 && p.z == 0.0;
+}
+
 } // namespace
 
 void configureDocument(cadkit::CadDocHandle doc)
@@ -77,9 +85,12 @@ void CAD32Cizim(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const core::
     const auto plot = [&](Chunk& chunk) {
         for (std::size_t j = 0; j < chunk.result.size(); ++j) {
             const PlotPoint& p = chunk.result[j];
-            cadkit::CadPointPutText(cadkit::CadAddPoint(doc, p.x, p.y, p.z), p.name);
             const std::size_t k = chunk.begin + j;
-            if (k >= ws.CoordOrigins.size())
+            const bool observed = k < ws.CoordOrigins.size();
+            if (observed && !ws.CoordOrigins[k].station && withoutCoordinates(p))
+                continue;
+            cadkit::CadPointPutText(cadkit::CadAddPoint(doc, p.x, p.y, p.z), p.name);
+            if (!observed)
                 continue;
             if (ws.CoordOrigins[k].station)
                 station = p;
