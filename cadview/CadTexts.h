@@ -23,6 +23,9 @@ inline constexpr std::string_view DrawingNotRead = "çizim dosyası okunamadı";
 inline constexpr std::string_view CopyFailed = "dosya yazılamadı";
 inline constexpr std::string_view NoTempFolder = "geçici klasör hazırlanamadı";
 
+// The caption of the drawing's separate window.
+inline constexpr std::string_view SeparateWindowTitle = "M47Format - Çizim";
+
 // The kit's menu 3.
 inline constexpr std::string_view MenuWholeView = "Genel Görünüm";
 inline constexpr std::string_view MenuZoomWindow = "Pencere Büyüt";

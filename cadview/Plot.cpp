@@ -57,10 +57,10 @@ bool withoutCoordinates(const PlotPoint& p)
 
 } // namespace
 
-void configureDocument(cadkit::CadDocHandle doc)
+void configureDocument(cadkit::CadDocHandle doc, double nameHeight)
 {
     cadkit::CadPutPointMode(doc, cadkit::PointModeStyled);
-    cadkit::CadAddPntStyle(doc, "Pnt", 0, 1.0, "Cad__32.vcf", 0.5, 1.0);
+    cadkit::CadAddPntStyle(doc, "Pnt", 0, 1.0, "Cad__32.vcf", nameHeight, 1.0);
     cadkit::CadPntStylePutDrawMode(cadkit::CadGetPntStyleByName(doc, "Pnt"), cadkit::DrawModeMarkAndName);
     cadkit::CadSetCurPntStyleByName(doc, "Pnt");
 }
