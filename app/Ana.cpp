@@ -304,6 +304,9 @@ void TAnaForm::FormShow()
     m_ws.CoordOrder = readChoice(settings(), CoordOrderKey, CoordOrderCount);
     m_ws.AngleOrder = readChoice(settings(), AngleOrderKey, AngleOrderCount);
     FormZaman->selectChoices(m_ws.AngleOrder, m_ws.CoordOrder);
+    m_nameHeight = readNameHeight(settings());
+    FormZaman->setNameHeight(m_nameHeight);
+    m_cad.setNameHeight(m_nameHeight);
     Sbyaz();
     m_openDialog.defaultSuffix = QStringLiteral("m47");
     setPanel(2, texts::PublisherName);
@@ -585,11 +588,20 @@ void TAnaForm::Sbyaz()
 
 void TAnaForm::KriterClick()
 {
+    FormZaman->setNameHeight(m_nameHeight);
     if (runDialog(*FormZaman) != QDialog::Accepted)
         return;
     m_ws.AngleOrder = std::max(0, FormZaman->angleChoice());
     m_ws.CoordOrder = std::max(0, FormZaman->coordChoice());
     Sbyaz();
+    // The height is stored once it was chosen; until then the default is in force and nothing more
+    // is written.
+    const double height = FormZaman->nameHeight();
+    if (height != m_nameHeight || settings().contains(NameHeightKey)) {
+        m_nameHeight = height;
+        m_cad.setNameHeight(height);
+        writeNameHeight(settings(), height);
+    }
 }
 
 QSettings& TAnaForm::settings()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CadViewHost.h"
+#include "Choices.h"
 #include "ParallelLoad.h"
 #include "SaveCommand.h"
 #include "UiSeam.h"
@@ -162,6 +163,7 @@ private:
     QString m_currentFile;
     QString m_tempDir;
     std::array<QLabel*, 3> m_panels{};
+    double m_nameHeight = DefaultNameHeight; // of point names in exported drawings, metres
     bool m_shown = false;
     bool m_busy = false;
     bool m_tabFromProgram = false;

@@ -30,6 +30,22 @@ int readChoice(const QSettings& settings, const QString& key, int count)
     return ok && number >= 0 && number < count ? static_cast<int>(number) : 0;
 }
 
+double readNameHeight(const QSettings& settings)
+{
+    bool ok = false;
+    const double value = settings.value(NameHeightKey).toString().toDouble(&ok);
+    return ok && value >= MinNameHeight && value <= MaxNameHeight ? value : DefaultNameHeight;
+}
+
+void writeNameHeight(QSettings& settings, double metres)
+{
+    settings.setValue(NameHeightKey, QString::number(metres, 'g', 6));
+    settings.sync();
+    if (settings.status() != QSettings::NoError)
+        throw core::FormatError(
+            texts::SettingsNotWritten.arg(QDir::toNativeSeparators(settings.fileName())).toStdString());
+}
+
 void writeChoices(QSettings& settings, int coordOrder, int angleOrder)
 {
     settings.setValue(CoordOrderKey, QString::number(coordOrder));

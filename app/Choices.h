@@ -16,6 +16,17 @@ inline constexpr int AngleOrderCount = 2; // YDE, YMK
 // anything else (missing, not a whole number, out of range, another kind of value) gives 0.
 int readChoice(const QSettings& settings, const QString& key, int count);
 
+// The height of the point names in exported drawings, in metres, kept beside the two choices as
+// decimal text with a point.
+inline const QString NameHeightKey = QStringLiteral("NameHeight");
+inline constexpr double DefaultNameHeight = 0.5;
+inline constexpr double MinNameHeight = 0.05;
+inline constexpr double MaxNameHeight = 100.0;
+// The stored height; the default when it is missing or not a number in range.
+double readNameHeight(const QSettings& settings);
+// Stores the height and flushes it. Throws core::FormatError when the storage refuses the write.
+void writeNameHeight(QSettings& settings, double metres);
+
 // Stores both choices as decimal text and flushes them. Throws core::FormatError when the storage
 // refuses the write.
 void writeChoices(QSettings& settings, int coordOrder, int angleOrder);

@@ -3,8 +3,13 @@
 #include "Program.h"
 #include "Workspace.h"
 
+#include "Choices.h"
+
 #include <QButtonGroup>
+#include <QDoubleSpinBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -12,6 +17,9 @@
 namespace m47 {
 
 namespace {
+
+// The room of the name height's row, above the buttons.
+constexpr int NameHeightRow = 30;
 
 QGroupBox* choiceGroup(const QString& caption, const QStringList& choices, QButtonGroup* buttons, QWidget* parent)
 {
@@ -38,7 +46,7 @@ TFormZaman::TFormZaman(const core::Workspace& ws, QWidget* parent)
     setObjectName(QStringLiteral("FormZaman"));
     setWindowTitle(QStringLiteral("Ayarlar"));
     setFont(windowFont());
-    setFixedSize(317, 244);
+    setFixedSize(317, 244 + NameHeightRow);
 
     RG2 = choiceGroup(QStringLiteral("Açı Dosya Tipi"), {QStringLiteral("YDE"), QStringLiteral("YMK")}, m_angleGroup,
                       this);
@@ -51,13 +59,26 @@ TFormZaman::TFormZaman(const core::Workspace& ws, QWidget* parent)
     RG3->setObjectName(QStringLiteral("RG3"));
     RG3->setGeometry(2, 88, 313, 121);
 
+    auto* heightLabel = new QLabel(QStringLiteral("Çizimde nokta adı yüksekliği (m)"), this);
+    heightLabel->setGeometry(8, 214, 200, 24);
+    NameHeight = new QDoubleSpinBox(this);
+    NameHeight->setObjectName(QStringLiteral("NameHeight"));
+    NameHeight->setGeometry(214, 214, 99, 24);
+    NameHeight->setRange(MinNameHeight, MaxNameHeight);
+    NameHeight->setDecimals(2);
+    NameHeight->setSingleStep(0.1);
+    // Always a point, as every number of the program.
+    NameHeight->setLocale(QLocale::c());
+    NameHeight->setValue(DefaultNameHeight);
+    heightLabel->setBuddy(NameHeight);
+
     BitBtn1 = new QPushButton(QStringLiteral("Tamam"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setGeometry(8, 214, 89, 25);
+    BitBtn1->setGeometry(8, 214 + NameHeightRow, 89, 25);
     BitBtn1->setDefault(true);
     BitBtn2 = new QPushButton(QStringLiteral("İptal"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
-    BitBtn2->setGeometry(224, 214, 89, 25);
+    BitBtn2->setGeometry(224, 214 + NameHeightRow, 89, 25);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
@@ -70,6 +91,16 @@ int TFormZaman::angleChoice() const
 int TFormZaman::coordChoice() const
 {
     return m_coordGroup->checkedId();
+}
+
+double TFormZaman::nameHeight() const
+{
+    return NameHeight->value();
+}
+
+void TFormZaman::setNameHeight(double metres)
+{
+    NameHeight->setValue(metres);
 }
 
 void TFormZaman::selectChoices(int angleOrder, int coordOrder)

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QButtonGroup;
+class QDoubleSpinBox;
 class QGroupBox;
 class QPushButton;
 
@@ -13,7 +14,8 @@ struct Workspace;
 namespace m47 {
 
 // The settings dialog "Ayarlar": the angle list type (RG2) and the coordinate list type (RG3).
-// Each time it is shown it starts from the workspace's current choices.
+// Each time it is shown it starts from the workspace's current choices. Below them, the height of
+// point names in exported drawings.
 class TFormZaman : public QDialog
 {
     Q_OBJECT
@@ -24,9 +26,13 @@ public:
     int angleChoice() const;
     int coordChoice() const;
     void selectChoices(int angleOrder, int coordOrder);
+    // The height of point names in exported drawings, in metres.
+    double nameHeight() const;
+    void setNameHeight(double metres);
 
     QGroupBox* RG2;
     QGroupBox* RG3;
+    QDoubleSpinBox* NameHeight;
     QPushButton* BitBtn1; // "Tamam"
     QPushButton* BitBtn2; // "İptal"
 

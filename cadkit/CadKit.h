@@ -37,6 +37,13 @@ inline constexpr int CmdZoomWindow = 106; // zoom to a rectangle the user drags
 inline constexpr int CmdRegen = 914; // rebuild the view from the document
 inline constexpr int CmdDistance = 952; // measure the distance between two picked places
 inline constexpr int CmdArea = 953; // measure the area and perimeter of a picked polygon
+// The view's own commands, offered in its menu after the kit menu's entries.
+inline constexpr int CmdZoomPrevious = 960; // the view before the last change of view
+inline constexpr int CmdFindPoint = 961; // ask for a point's name and show that point
+inline constexpr int CmdToggleNames = 962; // point names shown or hidden
+inline constexpr int CmdToggleRays = 963; // lines shown or hidden
+inline constexpr int CmdTogglePoints = 964; // points (with their names) shown or hidden
+inline constexpr int CmdNewWindow = 965; // the drawing in a window of its own
 
 // Menu numbers 1 to 9; menu 3 is the view's context menu.
 inline constexpr int MenuCount = 9;
@@ -67,6 +74,14 @@ void CadOnEventRegen(ProgressHandler handler);
 // the host's status bar; an empty text when a command ends without a result.
 using MessageHandler = std::function<void(const std::string& text)>;
 void CadOnEventMessage(MessageHandler handler);
+// Asks the user for a text (a point's name to find): `prompt` in UTF-8; false when the user
+// declined. Without a handler the view asks with an input dialog of its own.
+using AskTextHandler = std::function<bool(const std::string& prompt, std::string& answer)>;
+void CadOnEventAskText(AskTextHandler handler);
+// Opens the drawing in a window of its own (the view's "Ayrı Pencerede Aç"); without a handler the
+// command does nothing.
+using NewWindowHandler = std::function<void()>;
+void CadOnEventNewWindow(NewWindowHandler handler);
 
 // Kit-wide settings.
 void CadAccelSetDefault(); // the view's default keys (Esc cancels, Enter ends a polygon, F2 whole view)

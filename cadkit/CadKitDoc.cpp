@@ -50,6 +50,16 @@ void CadOnEventMessage(MessageHandler handler)
     kitState().onMessage = std::move(handler);
 }
 
+void CadOnEventAskText(AskTextHandler handler)
+{
+    kitState().onAskText = std::move(handler);
+}
+
+void CadOnEventNewWindow(NewWindowHandler handler)
+{
+    kitState().onNewWindow = std::move(handler);
+}
+
 void CadAccelSetDefault()
 {
     kitState().defaultKeys = true;

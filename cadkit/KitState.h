@@ -21,6 +21,8 @@ struct KitState
     ProgressHandler onLoadSave;
     ProgressHandler onRegen;
     MessageHandler onMessage;
+    AskTextHandler onAskText;
+    NewWindowHandler onNewWindow;
     bool defaultKeys = false;
     bool showCross = false;
     std::string profile;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class QFontMetrics;
 class QPainter;
 
 namespace cadkit {
@@ -31,6 +32,7 @@ public:
         double y = 0.0;
         QPointF screen;
         bool snapped = false;
+        double z = 0.0; // the point's height when snapped
     };
 
     // What the view must do after an event.
@@ -47,6 +49,9 @@ public:
     bool snaps() const noexcept { return m_mode == Mode::Distance || m_mode == Mode::Area; }
     // The prompt while picking, the result once measured, else empty.
     const QString& text() const noexcept { return m_text; }
+    // The height, in pixels from the top of `area`, that the text box takes at most for any of the
+    // commands' prompts and results.
+    static int bannerBottom(const QFontMetrics& metrics, const QRect& area);
 
     // Starts a command, ending the one that runs.
     void start(Mode mode);
@@ -54,6 +59,8 @@ public:
     Effect cancel();
     // Forgets everything without a message (the drawing was emptied).
     void reset();
+    // Ends any command and shows `text` (a point's values) as a result.
+    Effect inform(const QString& text);
 
     Effect press(const Pick& pick);
     Effect release(const Pick& pick);
@@ -67,8 +74,10 @@ public:
 
 private:
     Effect pickCorner(const Pick& pick);
+    Effect pickDistance(const Pick& pick);
     Effect addVertex(const Pick& pick);
-    Effect endWith(const QString& result);
+    Effect endWith(const QString& result, bool stay = false);
+    bool pairComplete() const noexcept { return m_mode == Mode::Distance && m_picks.size() == 2; }
     bool sameAsLast(const Pick& pick) const;
     void paintPicks(QPainter& painter, const ViewTransform& transform) const;
     void paintText(QPainter& painter, const QRect& area) const;
@@ -77,6 +86,7 @@ private:
     Mode m_shown = Mode::Idle; // what the picks on screen belong to
     std::vector<QPointF> m_picks; // drawing units
     QPointF m_lastScreen; // where the last place was picked, in pixels
+    Pick m_first; // the first place of a distance
     std::optional<Pick> m_anchor; // the first corner of a window
     Pick m_hover;
     bool m_hasHover = false;
@@ -91,5 +101,11 @@ struct PolygonMeasure
     double perimeter = 0.0;
 };
 PolygonMeasure measurePolygon(const std::vector<QPointF>& vertices);
+// Whether two sides of the closed polygon that do not share a corner meet.
+bool polygonCrossesItself(const std::vector<QPointF>& vertices);
+
+// The grid bearing from (x1, y1) to (x2, y2) in grads: 0 at grid north (growing y), clockwise,
+// 0 <= bearing < 400.
+double bearingGrads(double x1, double y1, double x2, double y2);
 
 } // namespace cadkit

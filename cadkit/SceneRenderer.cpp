@@ -43,8 +43,9 @@ void SceneRenderer::render(QImage& image, const Document* doc, const SpatialInde
     m_labels.clear();
     if (!doc || (index.pointCount() == 0 && index.lineCount() == 0) || image.isNull())
         return;
-    drawLines(image, *doc, index, transform);
-    if (index.pointCount() > 0) {
+    if (m_layers.lines)
+        drawLines(image, *doc, index, transform);
+    if (m_layers.points && index.pointCount() > 0) {
         const std::vector<Look> looks = looksOf(*doc, transform.scale, pixelRatio);
         m_placer.begin(image.width(), image.height(), namePixels(*doc, transform.scale, pixelRatio));
         const std::size_t inSight = index.pointsNear(transform.visible());
@@ -66,7 +67,7 @@ std::vector<SceneRenderer::Look> SceneRenderer::looksOf(const Document& doc, dou
     for (const PointStyle& style : doc.styles()) {
         Look look;
         look.marker = styled && (style.drawMode & DrawModeMarker) != 0;
-        look.names = styled && (style.drawMode & DrawModeName) != 0;
+        look.names = m_layers.names && styled && (style.drawMode & DrawModeName) != 0;
         look.arm = static_cast<int>(std::lround(
             std::clamp(style.markerSize * scale / 2, MinMarkerArm * pixelRatio, MaxMarkerArm * pixelRatio)));
         look.gap = std::clamp(style.textGap * scale, MinGap * pixelRatio, maxGap);

@@ -37,6 +37,16 @@ public:
     void render(QImage& image, const Document* doc, const SpatialIndex& index, const ViewTransform& transform,
                 double pixelRatio);
 
+    // What is drawn; everything by default.
+    struct Layers
+    {
+        bool names = true;
+        bool lines = true;
+        bool points = true; // without points, no names either
+    };
+    void setLayers(const Layers& layers) noexcept { m_layers = layers; }
+    const Layers& layers() const noexcept { return m_layers; }
+
 private:
     struct Label
     {
@@ -60,6 +70,7 @@ private:
                      const std::vector<Look>& looks);
     void drawLabels(QImage& image, const Document& doc);
 
+    Layers m_layers;
     LabelPlacer m_placer;
     std::vector<Label> m_labels;
     struct Candidate

@@ -2,13 +2,17 @@
 
 #include "Codepage.h"
 #include "KitDocument.h"
+#include "KitTexts.h"
 
 #include <QContextMenuEvent>
+#include <QInputDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace cadkit {
 
@@ -22,6 +26,32 @@ constexpr double SnapPixels = 8.0;
 constexpr double WheelZoom = 1.25;
 constexpr int PickBoxHalf = 4;
 const QColor CrossColor(210, 210, 210);
+const QColor MarkColor(255, 80, 200);
+// A found point is shown with at least this many metres across the view's smaller side.
+constexpr double FindSpan = 50.0;
+// An arrow key moves the drawing by this part of the view's width or height.
+constexpr double ArrowStep = 0.125;
+// At most this many views are kept for "Önceki Görünüm".
+constexpr std::size_t PreviousViews = 64;
+// The scale bar is at most this long, in pixels.
+constexpr double ScaleBarPixels = 120.0;
+
+QString say(const char* utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString metres(double value)
+{
+    return QString::number(value, 'f', 3);
+}
+
+QString pointInfo(const Document& doc, std::size_t i)
+{
+    const Document::Point& p = doc.points()[i];
+    const QString name = QString::fromStdString(core::cp1254ToUtf8(doc.pointText(i)));
+    return say(texts::PointInfo).arg(name, metres(p.x), metres(p.y), metres(p.z));
+}
 
 } // namespace
 
@@ -48,7 +78,25 @@ void View::execute(int command)
 {
     switch (command) {
     case CmdZoomExtents:
+        rememberView();
         zoomExtents();
+        break;
+    case CmdZoomPrevious:
+        zoomPrevious();
+        break;
+    case CmdFindPoint:
+        askAndFind();
+        break;
+    case CmdToggleNames:
+    case CmdToggleRays:
+    case CmdTogglePoints:
+        toggleLayer(command);
+        break;
+    case CmdNewWindow:
+        if (kitState().onNewWindow) {
+            const NewWindowHandler open = kitState().onNewWindow;
+            open();
+        }
         break;
     case CmdZoomWindow:
         startTool(MeasureTool::Mode::ZoomWindow);
@@ -96,8 +144,11 @@ void View::renderDrawing(QImage& image)
 // Changes reach the view through the document's observers; the index is rebuilt when next needed.
 void View::documentChanged()
 {
-    if (m_doc && m_doc->points().empty() && m_doc->lines().empty())
+    if (m_doc && m_doc->points().empty() && m_doc->lines().empty()) {
         m_tool.reset();
+        m_previous.clear();
+        m_marked.reset();
+    }
     viewChanged();
 }
 
@@ -107,6 +158,8 @@ void View::documentGone()
     m_index.clear();
     m_indexBuilt = false;
     m_tool.reset();
+    m_previous.clear();
+    m_marked.reset();
     viewChanged();
 }
 
@@ -164,6 +217,7 @@ void View::zoomExtents()
         ensureIndex();
     fitExtents();
     viewChanged();
+    reportPointer();
 }
 
 bool View::indexCurrent() const noexcept
@@ -175,16 +229,192 @@ void View::fitExtents()
 {
     syncSize();
     const bool stale = m_doc && !indexCurrent();
-    m_transform.fit(stale ? SpatialIndex::extentsOf(*m_doc).all : m_index.bounds(), ExtentsMargin);
+    // The commands' text box stays clear of the drawing.
+    m_transform.fit(stale ? SpatialIndex::extentsOf(*m_doc).all : m_index.bounds(), ExtentsMargin, bannerReserve());
     m_sceneValid = false;
+}
+
+int View::bannerReserve() const
+{
+    return MeasureTool::bannerBottom(fontMetrics(), rect()) + PickBoxHalf;
 }
 
 void View::zoomTo(const Bounds& window)
 {
+    rememberView();
     syncSize();
     m_transform.fit(window, 0.0);
     m_followExtents = false;
     viewChanged();
+    reportPointer();
+}
+
+void View::rememberView()
+{
+    syncSize();
+    if (m_previous.size() == PreviousViews)
+        m_previous.erase(m_previous.begin());
+    m_previous.push_back(Saved{m_transform, m_followExtents});
+}
+
+void View::zoomPrevious()
+{
+    if (m_previous.empty())
+        return;
+    const Saved saved = m_previous.back();
+    m_previous.pop_back();
+    syncSize();
+    m_transform.centerX = saved.transform.centerX;
+    m_transform.centerY = saved.transform.centerY;
+    m_transform.setScale(saved.transform.scale);
+    m_followExtents = saved.followExtents;
+    if (m_followExtents)
+        fitExtents();
+    viewChanged();
+    reportPointer();
+}
+
+void View::panByKey(int dx, int dy)
+{
+    rememberView();
+    syncSize();
+    m_transform.panBy(QPointF(dx * ArrowStep * width(), dy * ArrowStep * height()));
+    m_followExtents = false;
+    viewChanged();
+    reportPointer();
+}
+
+void View::reportPointer()
+{
+    if (m_pointerInside && kitState().onMouseMove) {
+        syncSize();
+        kitState().onMouseMove(m_transform.worldX(m_pointer.x()), m_transform.worldY(m_pointer.y()));
+    }
+}
+
+void View::toggleLayer(int command)
+{
+    SceneRenderer::Layers layers = m_renderer.layers();
+    if (command == CmdToggleNames)
+        layers.names = !layers.names;
+    else if (command == CmdToggleRays)
+        layers.lines = !layers.lines;
+    else
+        layers.points = !layers.points;
+    m_renderer.setLayers(layers);
+    viewChanged();
+}
+
+std::optional<std::size_t> View::pointNear(QPointF pos)
+{
+    if (!m_doc)
+        return std::nullopt;
+    syncSize();
+    ensureIndex();
+    const auto nearest = m_index.nearestPoint(*m_doc, m_transform.worldX(pos.x()), m_transform.worldY(pos.y()),
+                                              SnapPixels / m_transform.scale);
+    if (!nearest)
+        return std::nullopt;
+    return static_cast<std::size_t>(*nearest);
+}
+
+void View::identifyAt(QPointF pos)
+{
+    if (const auto i = pointNear(pos))
+        apply(m_tool.inform(pointInfo(*m_doc, *i)));
+}
+
+bool View::findPoint(const std::string& name)
+{
+    std::optional<std::size_t> found;
+    if (m_doc) {
+        const std::size_t n = m_doc->points().size();
+        for (std::size_t i = 0; i < n && !found; ++i)
+            if (m_doc->pointText(i) == name)
+                found = i;
+    }
+    if (!found) {
+        apply(m_tool.inform(say(texts::PointNotFound).arg(QString::fromStdString(core::cp1254ToUtf8(name)))));
+        return false;
+    }
+    rememberView();
+    syncSize();
+    const Document::Point& p = m_doc->points()[*found];
+    m_transform.centerX = p.x;
+    m_transform.centerY = p.y;
+    const double side = std::max(1.0, std::min<double>(width(), height()));
+    m_transform.setScale(std::max(m_transform.scale, side / FindSpan));
+    m_followExtents = false;
+    m_marked = found;
+    apply(m_tool.inform(pointInfo(*m_doc, *found)));
+    viewChanged();
+    reportPointer();
+    return true;
+}
+
+void View::askAndFind()
+{
+    std::string answer;
+    bool given = false;
+    if (kitState().onAskText) {
+        const AskTextHandler ask = kitState().onAskText;
+        given = ask(texts::FindPrompt, answer);
+    } else {
+        const QString text = QInputDialog::getText(this, say(texts::FindTitle), say(texts::FindPrompt),
+                                                   QLineEdit::Normal, QString(), &given);
+        answer = text.toStdString();
+    }
+    const QString name = QString::fromStdString(answer).trimmed();
+    if (!given || name.isEmpty())
+        return;
+    findPoint(core::utf8ToCp1254(name.toStdString()));
+}
+
+View::ScaleBar View::scaleBar() const
+{
+    const double most = ScaleBarPixels / m_transform.scale; // metres
+    double step = std::pow(10.0, std::floor(std::log10(most)));
+    for (const double f : {5.0, 2.0, 1.0}) {
+        if (step * f <= most) {
+            step *= f;
+            break;
+        }
+    }
+    return ScaleBar{step, step * m_transform.scale};
+}
+
+void View::paintScaleBar(QPainter& painter) const
+{
+    if (!m_doc || (m_doc->points().empty() && m_doc->lines().empty()))
+        return;
+    const ScaleBar bar = scaleBar();
+    if (!(bar.pixels > 1) || !std::isfinite(bar.metres))
+        return;
+    const QPointF left(12, height() - 12);
+    const QPointF right = left + QPointF(bar.pixels, 0);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(CrossColor, 2));
+    painter.drawLine(left, right);
+    painter.drawLine(left, left - QPointF(0, 5));
+    painter.drawLine(right, right - QPointF(0, 5));
+    painter.setPen(CrossColor);
+    painter.drawText(QRectF(left.x(), left.y() - 22, bar.pixels + 60, 16), Qt::AlignLeft | Qt::AlignBottom,
+                     QString::number(bar.metres, 'g', 6) + QStringLiteral(" m"));
+    painter.restore();
+}
+
+void View::paintMark(QPainter& painter) const
+{
+    if (!m_marked || !m_doc || *m_marked >= m_doc->points().size())
+        return;
+    const Document::Point& p = m_doc->points()[*m_marked];
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(MarkColor, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(m_transform.toScreen(p.x, p.y), 11.0, 11.0);
+    painter.restore();
 }
 
 void View::viewChanged()
@@ -221,7 +451,7 @@ MeasureTool::Pick View::pickAt(QPointF pos)
     ensureIndex();
     if (const auto nearest = m_index.nearestPoint(*m_doc, pick.x, pick.y, SnapPixels / m_transform.scale)) {
         const Document::Point& p = m_doc->points()[*nearest];
-        pick = MeasureTool::Pick{p.x, p.y, m_transform.toScreen(p.x, p.y), true};
+        pick = MeasureTool::Pick{p.x, p.y, m_transform.toScreen(p.x, p.y), true, p.z};
     }
     return pick;
 }
@@ -241,6 +471,8 @@ void View::paintEvent(QPaintEvent*)
     }
     QPainter painter(this);
     painter.drawImage(QPointF(0, 0), m_scene);
+    paintScaleBar(painter);
+    paintMark(painter);
     m_tool.paint(painter, m_transform, rect());
     if (kitState().showCross && m_pointerInside)
         paintCross(painter);
@@ -268,23 +500,27 @@ void View::resizeEvent(QResizeEvent*)
 void View::mousePressEvent(QMouseEvent* event)
 {
     m_pointer = event->position();
-    if (event->button() == Qt::LeftButton && m_tool.isPicking()) {
+    const bool spacePan = event->button() == Qt::LeftButton && m_spaceHeld;
+    if (event->button() == Qt::LeftButton && m_tool.isPicking() && !spacePan) {
         apply(m_tool.press(pickAt(m_pointer)));
-    } else if (event->button() == Qt::MiddleButton) {
+    } else if (event->button() == Qt::MiddleButton || spacePan) {
+        rememberView();
         m_panning = true;
         m_panFrom = m_pointer;
         updateCursor();
+    } else if (event->button() == Qt::LeftButton) {
+        identifyAt(m_pointer);
     }
 }
 
 void View::mouseReleaseEvent(QMouseEvent* event)
 {
     m_pointer = event->position();
-    if (event->button() == Qt::LeftButton && m_tool.isPicking()) {
-        apply(m_tool.release(pickAt(m_pointer)));
-    } else if (event->button() == Qt::MiddleButton) {
+    if (m_panning && (event->button() == Qt::MiddleButton || event->button() == Qt::LeftButton)) {
         m_panning = false;
         updateCursor();
+    } else if (event->button() == Qt::LeftButton && m_tool.isPicking()) {
+        apply(m_tool.release(pickAt(m_pointer)));
     } else if (event->button() == Qt::RightButton) {
         showMenu(event->globalPosition().toPoint());
     }
@@ -295,8 +531,10 @@ void View::mouseDoubleClickEvent(QMouseEvent* event)
     m_pointer = event->position();
     if (event->button() == Qt::LeftButton && m_tool.isPicking())
         apply(m_tool.doubleClick(pickAt(m_pointer)));
-    else if (event->button() == Qt::MiddleButton)
+    else if (event->button() == Qt::MiddleButton) {
+        rememberView();
         zoomExtents();
+    }
 }
 
 void View::mouseMoveEvent(QMouseEvent* event)
@@ -325,9 +563,13 @@ void View::wheelEvent(QWheelEvent* event)
     if (notches == 0)
         return;
     syncSize();
-    m_transform.zoomAbout(event->position(), std::pow(WheelZoom, notches));
+    rememberView();
+    m_pointer = event->position();
+    m_pointerInside = true;
+    m_transform.zoomAbout(m_pointer, std::pow(WheelZoom, notches));
     m_followExtents = false;
     viewChanged();
+    reportPointer();
     event->accept();
 }
 
@@ -337,7 +579,42 @@ void View::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    if (event->matches(QKeySequence::Find)
+        || (event->key() == Qt::Key_F && event->modifiers() == Qt::ControlModifier)) {
+        askAndFind();
+        return;
+    }
     switch (event->key()) {
+    case Qt::Key_Left:
+        panByKey(1, 0);
+        break;
+    case Qt::Key_Right:
+        panByKey(-1, 0);
+        break;
+    case Qt::Key_Up:
+        panByKey(0, 1);
+        break;
+    case Qt::Key_Down:
+        panByKey(0, -1);
+        break;
+    case Qt::Key_Space:
+        if (!event->isAutoRepeat()) {
+            m_spaceHeld = true;
+            updateCursor();
+        }
+        break;
+    case Qt::Key_Backspace:
+        zoomPrevious();
+        break;
+    case Qt::Key_F3:
+        toggleLayer(CmdToggleNames);
+        break;
+    case Qt::Key_F4:
+        toggleLayer(CmdToggleRays);
+        break;
+    case Qt::Key_F5:
+        toggleLayer(CmdTogglePoints);
+        break;
     case Qt::Key_Escape:
         apply(m_tool.cancel());
         break;
@@ -346,11 +623,29 @@ void View::keyPressEvent(QKeyEvent* event)
         apply(m_tool.finish());
         break;
     case Qt::Key_F2:
+        rememberView();
         zoomExtents();
         break;
     default:
         QWidget::keyPressEvent(event);
     }
+}
+
+void View::keyReleaseEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Space && !event->isAutoRepeat()) {
+        m_spaceHeld = false;
+        updateCursor();
+        return;
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void View::focusOutEvent(QFocusEvent* event)
+{
+    m_spaceHeld = false;
+    updateCursor();
+    QWidget::focusOutEvent(event);
 }
 
 void View::enterEvent(QEnterEvent* event)
@@ -396,6 +691,28 @@ void View::showMenu(QPoint globalPos)
         action->setEnabled(command != CmdNone);
         connect(action, &QAction::triggered, this, [this, command] { execute(command); });
     }
+    // The view's own commands, after the kit menu's.
+    menu->addSeparator();
+    const auto own = [this, menu](const char* text, int command, const QKeySequence& key) {
+        QAction* action = menu->addAction(say(text));
+        action->setShortcut(key);
+        action->setShortcutVisibleInContextMenu(true);
+        connect(action, &QAction::triggered, this, [this, command] { execute(command); });
+        return action;
+    };
+    own(texts::MenuPrevious, CmdZoomPrevious, QKeySequence(Qt::Key_Backspace))->setEnabled(!m_previous.empty());
+    own(texts::MenuFind, CmdFindPoint, QKeySequence(Qt::CTRL | Qt::Key_F));
+    const SceneRenderer::Layers& layers = m_renderer.layers();
+    for (const auto& [text, command, key, on] :
+         {std::tuple{texts::MenuNames, CmdToggleNames, Qt::Key_F3, layers.names},
+          std::tuple{texts::MenuRays, CmdToggleRays, Qt::Key_F4, layers.lines},
+          std::tuple{texts::MenuPoints, CmdTogglePoints, Qt::Key_F5, layers.points}}) {
+        QAction* action = own(text, command, QKeySequence(key));
+        action->setCheckable(true);
+        action->setChecked(on);
+    }
+    if (kitState().onNewWindow)
+        own(texts::MenuNewWindow, CmdNewWindow, QKeySequence());
     m_menu = menu;
     menu->popup(globalPos);
 }
@@ -405,6 +722,8 @@ void View::updateCursor()
     Qt::CursorShape shape = Qt::CrossCursor;
     if (m_panning)
         shape = Qt::ClosedHandCursor;
+    else if (m_spaceHeld)
+        shape = Qt::OpenHandCursor;
     else if (kitState().showCross)
         shape = Qt::BlankCursor;
     if (cursor().shape() != shape)

@@ -12,6 +12,9 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace cadkit {
 
@@ -36,6 +39,20 @@ public:
     void renderDrawing(QImage& image);
     // The text over the drawing: the prompt while picking, else the last result.
     QString overlayText() const { return m_tool.text(); }
+    // What the drawing shows (names, lines, points).
+    const SceneRenderer::Layers& layers() const noexcept { return m_renderer.layers(); }
+    // The point marked by the last find, if any.
+    std::optional<std::size_t> markedPoint() const noexcept { return m_marked; }
+    // Shows the point named `name` (code page 1254) in the middle at a readable zoom and marks it;
+    // false, with a message, when no point has that name.
+    bool findPoint(const std::string& name);
+    // The length in metres and in pixels of the scale bar at the current zoom.
+    struct ScaleBar
+    {
+        double metres = 0.0;
+        double pixels = 0.0;
+    };
+    ScaleBar scaleBar() const;
     std::size_t indexMemoryBytes() const noexcept { return m_index.memoryBytes(); }
 
     // ViewPort
@@ -52,6 +69,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -67,6 +86,19 @@ private:
     void fitExtents();
     void zoomTo(const Bounds& window);
     void viewChanged();
+    // A change of view the user asked for: remembered for "Önceki Görünüm" first.
+    void rememberView();
+    void zoomPrevious();
+    void panByKey(int dx, int dy);
+    void askAndFind();
+    void toggleLayer(int command);
+    void identifyAt(QPointF pos);
+    std::optional<std::size_t> pointNear(QPointF pos);
+    // Tells the pointer callback where the pointer is in the drawing now.
+    void reportPointer();
+    int bannerReserve() const;
+    void paintScaleBar(QPainter& painter) const;
+    void paintMark(QPainter& painter) const;
     void startTool(MeasureTool::Mode mode);
     void apply(const MeasureTool::Effect& effect);
     MeasureTool::Pick pickAt(QPointF pos);
@@ -88,7 +120,15 @@ private:
     QPointF m_pointer;
     bool m_pointerInside = false;
     bool m_panning = false;
+    bool m_spaceHeld = false; // the space bar is down: the left button pans
     QPointF m_panFrom;
+    struct Saved
+    {
+        ViewTransform transform;
+        bool followExtents = false;
+    };
+    std::vector<Saved> m_previous;
+    std::optional<std::size_t> m_marked;
     QPointer<QMenu> m_menu;
 };
 

@@ -19,7 +19,7 @@ Bounds ViewTransform::visible(double marginPixels) const noexcept
     return Bounds{centerX - halfW, centerY - halfH, centerX + halfW, centerY + halfH};
 }
 
-void ViewTransform::fit(const Bounds& area, double marginFraction)
+void ViewTransform::fit(const Bounds& area, double marginFraction, double verticalMarginPixels)
 {
     if (area.isEmpty()) {
         centerX = 0.0;
@@ -34,8 +34,9 @@ void ViewTransform::fit(const Bounds& area, double marginFraction)
     if (w <= 0 && h <= 0)
         w = h = DefaultExtent / 10;
     const double usable = 1.0 - 2 * marginFraction;
+    const double usableHeight = height - 2 * std::max(height * marginFraction, verticalMarginPixels);
     const double sx = w > 0 ? width * usable / w : HUGE_VAL;
-    const double sy = h > 0 ? height * usable / h : HUGE_VAL;
+    const double sy = h > 0 ? std::max(usableHeight, height * 0.1) / h : HUGE_VAL;
     setScale(std::min(sx, sy));
 }
 

@@ -33,7 +33,8 @@ struct ViewTransform
 
     // Shows `area` as large as fits, leaving `marginFraction` of the width and height free on each
     // side. An empty or degenerate area gets a sensible extent around its centre.
-    void fit(const Bounds& area, double marginFraction);
+    // At least `verticalMarginPixels` stay free above and below it.
+    void fit(const Bounds& area, double marginFraction, double verticalMarginPixels = 0.0);
     // Zooms by `factor` keeping the drawing place under `screen` where it is.
     void zoomAbout(QPointF screen, double factor);
     // Moves the drawing by a pixel distance.

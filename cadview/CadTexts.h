@@ -28,6 +28,9 @@ inline constexpr std::string_view OutOfRange = "\"%s\" değeri çizim için çok
 inline constexpr std::string_view OutOfRangeAt
     = "\"%s\" dosyasının %s. satırındaki \"%s\" değeri çizim için çok büyük; çizim yazılmadı";
 
+// The caption of the drawing's separate window.
+inline constexpr std::string_view SeparateWindowTitle = "M47Format - Çizim";
+
 // The kit's menu 3.
 inline constexpr std::string_view MenuWholeView = "Genel Görünüm";
 inline constexpr std::string_view MenuZoomWindow = "Pencere Büyüt";

@@ -5,6 +5,7 @@
 #include "Plot.h"
 
 #include <QEvent>
+#include <QVBoxLayout>
 #include <QWidget>
 
 namespace m47 {
@@ -12,6 +13,9 @@ namespace m47 {
 namespace {
 
 constexpr int PointerFieldWidth = 10;
+// The first size of the separate drawing window.
+constexpr int SeparateWidth = 1100;
+constexpr int SeparateHeight = 720;
 
 std::string toCp1254(std::string_view utf8)
 {
@@ -48,6 +52,10 @@ CadViewHost::~CadViewHost()
     cadkit::CadOnEventLoadSave({});
     cadkit::CadOnEventRegen({});
     cadkit::CadOnEventMessage({});
+    cadkit::CadOnEventNewWindow({});
+    m_export.setArchiveProgress({});
+    // The separate window's view goes before the document it shows.
+    delete m_window.data();
     if (m_tab)
         m_tab->removeEventFilter(this);
     // The view goes with the tab; the document goes now.
@@ -78,6 +86,34 @@ void CadViewHost::registerCallbacks()
     cadkit::CadOnEventLoadSave(progress);
     cadkit::CadOnEventRegen(progress);
     cadkit::CadOnEventMessage([this](const std::string& text) { emit resultText(QString::fromStdString(text)); });
+    cadkit::CadOnEventNewWindow([this] { openSeparateWindow(); });
+    // The zip step of a .cad export shows in panel 0 as the kit's own writing does.
+    m_export.setArchiveProgress(progress);
+}
+
+QWidget* CadViewHost::openSeparateWindow()
+{
+    if (m_window) {
+        m_window->showNormal();
+        m_window->raise();
+        m_window->activateWindow();
+        return m_window;
+    }
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setObjectName(QStringLiteral("CadWindow"));
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    const std::string_view title = cadview::texts::SeparateWindowTitle;
+    window->setWindowTitle(QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size())));
+    auto* layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    const cadkit::CadWndHandle wnd
+        = cadkit::CadWndCreate(m_doc, window, cadkit::WndChild, 0, 0, SeparateWidth, SeparateHeight);
+    layout->addWidget(cadkit::CadWndWidget(wnd));
+    window->resize(SeparateWidth, SeparateHeight);
+    m_window = window;
+    window->show();
+    cadkit::CadExecute(m_doc, wnd, cadkit::CmdZoomExtents);
+    return window;
 }
 
 void CadViewHost::addMenuEntries()
@@ -118,6 +154,11 @@ bool CadViewHost::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_tab && event->type() == QEvent::Resize)
         resize();
     return QObject::eventFilter(watched, event);
+}
+
+void CadViewHost::setNameHeight(double metres)
+{
+    cadview::configureDocument(m_doc, metres);
 }
 
 void CadViewHost::clearDrawing()

@@ -6,9 +6,9 @@
 #include "Workspace.h"
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
-
-class QWidget;
+#include <QWidget>
 
 namespace m47 {
 
@@ -43,6 +43,8 @@ public:
     // Fits the view to the tab's client area as the kit reports it. False, and nothing done, when
     // its width or height is not positive.
     bool resize();
+    // The height of point names in the drawing and its exports, in metres.
+    void setNameHeight(double metres);
     // Empties the drawing.
     void clearDrawing();
     // Plots the workspace's points (and a raw file's station rays) and shows the whole drawing;
@@ -52,6 +54,12 @@ public:
     void runViewCommand(int command);
     // The save command's branch for the CAD tab: filterIndex 1 writes a .cad file, 2 a .dwg file.
     void exportDrawing(const core::Workspace& ws, const QString& path, int filterIndex, UiSeam& ui);
+
+    // The drawing in a window of its own that the user can resize and maximise: a second view of
+    // the same document (the points are not copied), with the view's commands. Shown again, not
+    // made twice, while it is open.
+    QWidget* openSeparateWindow();
+    QWidget* separateWindow() const { return m_window; }
 
     cadkit::CadDocHandle CadDoc() const noexcept { return m_doc; }
     cadkit::CadWndHandle CadWnd() const noexcept { return m_wnd; }
@@ -73,6 +81,7 @@ private:
     cadkit::CadDocHandle m_doc = nullptr;
     cadkit::CadWndHandle m_wnd = nullptr;
     QWidget* m_tab = nullptr;
+    QPointer<QWidget> m_window;
     bool m_menuAdded = false;
     DrawingExport m_export;
 };

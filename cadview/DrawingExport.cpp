@@ -15,6 +15,8 @@
 #include <QScopeGuard>
 #include <QThread>
 
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <system_error>
 
@@ -67,16 +69,36 @@ QString kitSave(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const fs::pa
 
 // Zips on a worker thread while the window goes on painting. Input waits until the archive is
 // written, so that no command of the user touches the export's files meanwhile.
-QString zipWhileWindowPaints(const fs::path& vec, core::PendingFile& archive)
+QString zipWhileWindowPaints(const fs::path& vec, core::PendingFile& archive,
+                             const std::function<void(int stage, int percent)>& report)
 {
     std::string failure;
     QEventLoop loop;
-    const std::unique_ptr<QThread> worker(QThread::create([&] { failure = cadview::zipVecFile(vec, archive); }));
+    // The worker's progress reaches the window through the loop, once per whole percent.
+    std::atomic<int> shown{-1};
+    cadview::ArchiveProgress progress;
+    if (report) {
+        report(0, 0);
+        progress = [&loop, &shown, &report](double done) {
+            const int percent = std::clamp(static_cast<int>(done * 100), 0, 100);
+            if (shown.exchange(percent) != percent)
+                QMetaObject::invokeMethod(
+                    &loop, [&report, percent] { report(1, percent); }, Qt::QueuedConnection);
+        };
+    }
+    const std::unique_ptr<QThread> worker(
+        QThread::create([&] { failure = cadview::zipVecFile(vec, archive, progress); }));
     QObject::connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
     worker->start();
     loop.exec(QEventLoop::ExcludeUserInputEvents);
     // The loop also ends when the application quits; the archive is finished either way.
     worker->wait();
+    if (report) {
+        // Reports still queued would outlive the loop: they are dropped, and the end told.
+        QCoreApplication::removePostedEvents(&loop, QEvent::MetaCall);
+        report(1, 100);
+        report(2, 100);
+    }
     return QString::fromStdString(failure);
 }
 
@@ -156,7 +178,7 @@ QString DrawingExport::saveCad(cadkit::CadDocHandle doc, cadkit::CadWndHandle wn
         failure = kitSave(doc, wnd, vec);
         if (failure.isEmpty()) {
             core::registerTemporary(vec);
-            failure = zipWhileWindowPaints(vec, archive);
+            failure = zipWhileWindowPaints(vec, archive, m_archiveProgress);
             removeFile(vec);
             core::unregisterTemporary(vec);
         }

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 namespace m47 {
@@ -28,6 +29,12 @@ public:
 
     // The system's temporary folder.
     void setTempDir(const QString& tempDir);
+    // Told how far the zip step of a .cad export is, as the kit tells of its own writing: stage 0 at
+    // the start, 1 with the percentage, 2 at the end; on the user-interface thread.
+    void setArchiveProgress(std::function<void(int stage, int percent)> progress)
+    {
+        m_archiveProgress = std::move(progress);
+    }
 
     void run(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const core::Workspace& ws, const QString& path,
              int filterIndex, UiSeam& ui);
@@ -45,6 +52,7 @@ private:
     std::optional<cadview::PrivateTempFolder> m_temp;
     std::filesystem::path m_lastFolder;
     bool m_running = false;
+    std::function<void(int stage, int percent)> m_archiveProgress;
 };
 
 } // namespace m47

@@ -61,6 +61,14 @@ std::string shownValue(const std::string& value)
     return value.substr(0, kShown) + "... (" + std::to_string(value.size()) + " karakter)";
 }
 
+// An observation whose record carried no coordinates stands in the XYZ and NKT lists at 0, 0, 0 (the
+// NCN list leaves it out). Drawn, it would pull the drawing to the grid's origin with a ray that
+// crosses the country.
+bool withoutCoordinates(const PlotPoint& p)
+{
+    return p.x == 0.0 && p.y == 0.0 && p.z == 0.0;
+}
+
 } // namespace
 
 CoordinateOutOfRange::CoordinateOutOfRange(std::string value)
@@ -79,6 +87,8 @@ PointPlotter::PointPlotter(cadkit::CadDocHandle doc, int coordOrder)
 void PointPlotter::add(std::string_view line, std::optional<bool> station)
 {
     const PlotPoint p = readPlotPoint(line, m_layout);
+    if (station && !*station && withoutCoordinates(p))
+        return;
     cadkit::CadPointPutText(cadkit::CadAddPoint(m_doc, p.x, p.y, p.z), p.name);
     if (!station)
         return;
@@ -96,10 +106,10 @@ void PointPlotter::finish(cadkit::CadWndHandle wnd)
     cadkit::CadExecute(m_doc, wnd, cadkit::CmdZoomExtents);
 }
 
-void configureDocument(cadkit::CadDocHandle doc)
+void configureDocument(cadkit::CadDocHandle doc, double nameHeight)
 {
     cadkit::CadPutPointMode(doc, cadkit::PointModeStyled);
-    cadkit::CadAddPntStyle(doc, "Pnt", 0, 1.0, "Cad__32.vcf", 0.5, 1.0);
+    cadkit::CadAddPntStyle(doc, "Pnt", 0, 1.0, "Cad__32.vcf", nameHeight, 1.0);
     cadkit::CadPntStylePutDrawMode(cadkit::CadGetPntStyleByName(doc, "Pnt"), cadkit::DrawModeMarkAndName);
     cadkit::CadSetCurPntStyleByName(doc, "Pnt");
 }
@@ -124,9 +134,12 @@ void CAD32Cizim(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const core::
     const auto plot = [&](Chunk& chunk) {
         for (std::size_t j = 0; j < chunk.result.size(); ++j) {
             const PlotPoint& p = chunk.result[j];
-            cadkit::CadPointPutText(cadkit::CadAddPoint(doc, p.x, p.y, p.z), p.name);
             const std::size_t k = chunk.begin + j;
-            if (k >= ws.CoordOrigins.size())
+            const bool observed = k < ws.CoordOrigins.size();
+            if (observed && !ws.CoordOrigins[k].station && withoutCoordinates(p))
+                continue;
+            cadkit::CadPointPutText(cadkit::CadAddPoint(doc, p.x, p.y, p.z), p.name);
+            if (!observed)
                 continue;
             if (ws.CoordOrigins[k].station)
                 station = p;

@@ -49,8 +49,10 @@ private:
 };
 
 // Sets up a new document as the program draws: styled points, the point style "Pnt" that draws the
-// marker and the name, made the current style.
-void configureDocument(cadkit::CadDocHandle doc);
+// marker and the name, made the current style. `nameHeight` is the names' height in drawing units
+// (metres), which the exported drawings keep.
+inline constexpr double DefaultNameHeight = 0.5;
+void configureDocument(cadkit::CadDocHandle doc, double nameHeight = DefaultNameHeight);
 
 // Clears the document and plots the workspace's coordinate list into it, then shows the whole
 // drawing in `wnd` (which may be null). Each point line is read in the layout of CoordOrder (out of

@@ -71,6 +71,8 @@ std::optional<FileDialogAnswer> runSaveDialog(SaveContext& ctx)
     auto answer = ctx.ui.saveFile(
         {state.title, state.defaultSuffix, state.filter, state.filterIndex, state.directory, QString()});
     if (answer) {
+        // Where the filter decides the format, the name and the format written must agree.
+        *answer = matchNameToFilter(state.filter, *answer);
         // The dialog remembers the folder and the filter it closed with, as the system's dialog does.
         state.filterIndex = answer->filterIndex;
         state.directory = QFileInfo(answer->path).absolutePath();

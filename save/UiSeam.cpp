@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace m47 {
@@ -21,6 +22,23 @@ QStringList nameFilters(const QString& filter)
     return filters;
 }
 
+// The extensions of each filter of "Name|*.a;*.b|Name2|*.c", lower case, without the "*.".
+QList<QStringList> filterSuffixes(const QString& filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QList<QStringList> out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QStringList suffixes;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            const QString p = pattern.trimmed();
+            if (p.startsWith(QStringLiteral("*.")) && p.size() > 2 && p.indexOf(QLatin1Char('*'), 1) < 0)
+                suffixes << p.mid(2).toLower();
+        }
+        out << suffixes;
+    }
+    return out;
+}
+
 std::optional<FileDialogAnswer> runDialog(QWidget* parent, const FileDialogRequest& request,
                                           QFileDialog::AcceptMode mode)
 {
@@ -34,6 +52,16 @@ std::optional<FileDialogAnswer> runDialog(QWidget* parent, const FileDialogReque
     dialog.setNameFilters(filters);
     if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[request.filterIndex - 1]);
+    // A bare name gets the extension of the type showing, not the one the dialog started with.
+    const QList<QStringList> suffixes = filterSuffixes(request.filter);
+    if (filters.size() > 1) {
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, &filters, &suffixes](const QString& f) {
+                             const qsizetype i = filters.indexOf(f);
+                             if (i >= 0 && i < suffixes.size() && !suffixes[i].isEmpty())
+                                 dialog.setDefaultSuffix(suffixes[i].constFirst());
+                         });
+    }
     if (!request.fileName.isEmpty())
         dialog.selectFile(request.fileName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -52,6 +80,32 @@ QString boxText(QString text)
 }
 
 } // namespace
+
+FileDialogAnswer matchNameToFilter(const QString& filter, FileDialogAnswer answer)
+{
+    const QList<QStringList> suffixes = filterSuffixes(filter);
+    if (suffixes.size() < 2 || answer.path.isEmpty())
+        return answer;
+    const int chosen = answer.filterIndex;
+    const bool chosenValid = chosen >= 1 && chosen <= suffixes.size();
+    const QString typed = QFileInfo(answer.path).suffix().toLower();
+    if (!typed.isEmpty()) {
+        if (chosenValid && suffixes[chosen - 1].contains(typed))
+            return answer;
+        for (qsizetype i = 0; i < suffixes.size(); ++i) {
+            if (suffixes[i].contains(typed)) {
+                answer.filterIndex = static_cast<int>(i) + 1;
+                return answer;
+            }
+        }
+    }
+    if (chosenValid && !suffixes[chosen - 1].isEmpty()) {
+        if (!answer.path.endsWith(QLatin1Char('.')))
+            answer.path += QLatin1Char('.');
+        answer.path += suffixes[chosen - 1].constFirst();
+    }
+    return answer;
+}
 
 QtUiSeam::QtUiSeam(QWidget* parent)
     : m_parent(parent)

@@ -40,6 +40,12 @@ struct FileDialogAnswer
     int filterIndex = 1; // 1-based index of the filter showing when the dialog closed
 };
 
+// Makes a save dialog's answer agree with itself when the filter decides what is written: a name
+// whose extension belongs to one of the filters takes that filter; a name with any other extension
+// (or none) gets the extension of the chosen filter. With a single filter the name stays as typed.
+// `filter` is the request's "Name|*.a|Name2|*.b" text.
+FileDialogAnswer matchNameToFilter(const QString& filter, FileDialogAnswer answer);
+
 class UiSeam
 {
 public:

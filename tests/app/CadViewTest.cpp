@@ -8,13 +8,21 @@
 #include "FakeUi.h"
 #include "KitDocument.h"
 #include "KitState.h"
+#include "View.h"
+#include "Zaman.h"
 #include "ZipRead.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QSettings>
@@ -159,6 +167,12 @@ private slots:
     void exportFaults_data();
     void exportFaults();
     void nothingToExport();
+    void cadExportShowsArchiveProgress();
+    void separateWindow();
+    void nameHeightForExports_data();
+    void nameHeightForExports();
+    void saveDialogNameAndTypeAgree_data();
+    void saveDialogNameAndTypeAgree();
 
 private:
     std::unique_ptr<TAnaForm> start(int coordOrder = 0);
@@ -175,6 +189,8 @@ private:
     std::unique_ptr<QTemporaryDir> m_work;
     std::unique_ptr<FakeUi> m_ui;
     std::unique_ptr<TAnaForm> m_form;
+    // Runs the settings dialog when set; it is cancelled otherwise.
+    std::function<int(QDialog&)> m_dialog;
 };
 
 void CadViewTest::initTestCase()
@@ -195,6 +211,7 @@ void CadViewTest::init()
     settings.sync();
     m_ui = std::make_unique<FakeUi>();
     m_work = std::make_unique<QTemporaryDir>();
+    m_dialog = nullptr;
 }
 
 void CadViewTest::cleanup()
@@ -214,7 +231,7 @@ std::unique_ptr<TAnaForm> CadViewTest::start(int coordOrder)
     m47::AppOptions options;
     options.settingsOrganization = SettingsOrg;
     options.settingsApplication = SettingsApp;
-    options.runDialog = [](QDialog&) { return int(QDialog::Rejected); };
+    options.runDialog = [this](QDialog& dialog) { return m_dialog ? m_dialog(dialog) : int(QDialog::Rejected); };
     options.openUrl = [](const QUrl&) {};
     auto form = std::make_unique<TAnaForm>(std::move(options), m_ui.get());
     form->show();
@@ -314,6 +331,11 @@ void CadViewTest::plotAtLoad_data()
         << "iki.m47" << TwoStations << 2 << Names{"A", "1", "2", "B", "3"} << Names{"A>1", "A>2", "B>3"};
     QTest::newRow("point left out in NCN: every ray stays with its station")
         << "eksik.m47" << DroppedPoint << 0 << Names{"S", "O2", "T", "O3"} << Names{"S>O2", "T>O3"};
+    // The XYZ and NKT lists keep O1 at 0, 0, 0; the drawing leaves it and its ray out.
+    QTest::newRow("point without coordinates in XYZ: not drawn")
+        << "eksik.m47" << DroppedPoint << 1 << Names{"S", "O2", "T", "O3"} << Names{"S>O2", "T>O3"};
+    QTest::newRow("point without coordinates in NKT: not drawn")
+        << "eksik.m47" << DroppedPoint << 2 << Names{"S", "O2", "T", "O3"} << Names{"S>O2", "T>O3"};
     QTest::newRow("coordinate list: points without rays")
         << "liste.nkt" << QByteArray(" 2\r\n450.5 812.25 3 P\r\n451 813 4 Q\r\n") << 2 << Names{"P", "Q"} << Names{};
 }
@@ -333,6 +355,8 @@ void CadViewTest::plotAtLoad()
     const cadkit::Document& doc = *m_form->cadView().CadDoc();
     QCOMPARE(pointNames(doc), points);
     QCOMPARE(rayNames(doc), rays);
+    if (file == QLatin1String("eksik.m47") && coordOrder > 0) // the list keeps every record
+        QCOMPARE(m_form->workspace().CoordList.size(), std::size_t(coordOrder == 2 ? 6 : 5));
 }
 
 void CadViewTest::clearedAtEachLoad_data()
@@ -776,6 +800,227 @@ void CadViewTest::nothingToExport()
     QCOMPARE(m_ui->boxes[0].caption, QStringLiteral("Uyarı"));
     QCOMPARE(m_ui->boxes[0].style, BoxStyle::Ok);
     QVERIFY(!QFile::exists(target));
+}
+
+// Both steps of a .cad export show their progress in panel 0: the kit writing the drawing, then the
+// archive, each from " 0%" to "100%" and a closing space.
+void CadViewTest::cadExportShowsArchiveProgress()
+{
+    m_form = start();
+    open(write(QStringLiteral("iki.m47"), TwoStations));
+    clickTab(3); // its regeneration reports in panel 0 too
+    QStringList shown;
+    QObject::connect(&m_form->cadView(), &m47::CadViewHost::statusText, m_form.get(),
+                     [&shown](const QString& text, bool) { shown << text; });
+
+    saveDrawing(QDir::toNativeSeparators(m_work->filePath(QStringLiteral("plan.cad"))), 1);
+
+    QCOMPARE(m_ui->boxes.constLast().caption, QStringLiteral("QMX"));
+    QCOMPARE(shown.count(QStringLiteral(" 0%")), 2);
+    const qsizetype second = shown.lastIndexOf(QStringLiteral(" 0%"));
+    QVERIFY(second > 0 && shown.indexOf(QStringLiteral(" "), 0) < second); // the kit's writing ended first
+    QCOMPARE(shown.mid(shown.size() - 2), (QStringList{QStringLiteral("100%"), QStringLiteral(" ")}));
+    QCOMPARE(m_form->panelText(0), QStringLiteral(" "));
+}
+
+// The drawing in a window of its own: opened from the view's menu, a second view of the same
+// document that follows the window's size and runs the view's commands; gone with the main window.
+void CadViewTest::separateWindow()
+{
+    m_form = start();
+    open(write(QStringLiteral("iki.m47"), TwoStations));
+    clickTab(3);
+    QWidget* tabView = cadkit::CadWndWidget(m_form->cadView().CadWnd());
+    QTest::mouseClick(tabView, Qt::RightButton, {}, QPoint(30, 30));
+    QMenu* menu = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+            menu = m;
+    QVERIFY(menu);
+    QCOMPARE(menu->actions().constLast()->text(), QStringLiteral("Ayrı Pencerede Aç"));
+    menu->actions().constLast()->trigger();
+    menu->close();
+
+    QPointer<QWidget> window = m_form->cadView().separateWindow();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("M47Format - Çizim"));
+    auto* view = window->findChild<cadkit::View*>();
+    QVERIFY(view);
+    QCOMPARE(view->document(), m_form->cadView().CadDoc());
+    QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    window->resize(1400, 900);
+    QCoreApplication::processEvents();
+    QCOMPARE(view->size(), QSize(1400, 900));
+
+    cadkit::CadOnEventAskText([](const std::string&, std::string& answer) {
+        answer = "B";
+        return true;
+    });
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_F, Qt::ControlModifier);
+    cadkit::CadOnEventAskText({});
+    QCOMPARE(view->transform().centerX, 230.0);
+    QCOMPARE(view->transform().centerY, 130.0);
+    QCOMPARE(m_form->panelText(1), QStringLiteral("Nokta: B  Y: 230.000  X: 130.000  Z: 13.000"));
+
+    QCOMPARE(m_form->cadView().openSeparateWindow(), window.data()); // not made twice
+    m_form.reset();
+    QVERIFY(!window);
+}
+
+void CadViewTest::nameHeightForExports_data()
+{
+    QTest::addColumn<QString>("typed"); // into the settings dialog's height; empty: left alone
+    QTest::addColumn<QString>("height"); // of the names in the exported DXF
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("left at the default") << ""
+                                         << "0.5"
+                                         << "";
+    QTest::newRow("2.5 m") << "2.5"
+                           << "2.5"
+                           << "2.5";
+    QTest::newRow("back to 0.5 once chosen") << "0.5"
+                                             << "0.5"
+                                             << "0.5";
+}
+
+// The height of point names in exported drawings is chosen in the settings dialog, kept beside the
+// list types and in force after a restart; the default writes nothing new.
+void CadViewTest::nameHeightForExports()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, height);
+    QFETCH(QString, stored);
+    if (QTest::currentDataTag() == QLatin1String("back to 0.5 once chosen")) {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrg, SettingsApp);
+        settings.setValue(QStringLiteral("NameHeight"), QStringLiteral("3"));
+        settings.sync();
+    }
+    m_dialog = [&typed](QDialog& dialog) {
+        auto& zaman = static_cast<m47::TFormZaman&>(dialog);
+        dialog.show();
+        if (!typed.isEmpty()) {
+            zaman.NameHeight->setFocus();
+            zaman.NameHeight->selectAll();
+            QTest::keyClicks(zaman.NameHeight, typed);
+        }
+        QTest::mouseClick(zaman.BitBtn1, Qt::LeftButton);
+        return dialog.result();
+    };
+    m_form = start();
+    m_form->Kriter1->trigger();
+    m_form.reset();
+    m_form = start(); // a restart reads the height back
+    open(write(QStringLiteral("iki.m47"), TwoStations));
+    const cadkit::Document& doc = *m_form->cadView().CadDoc();
+    QCOMPARE(doc.currentStyle().textHeight, height.toDouble());
+    QCOMPARE(doc.currentStyle().drawMode, 3);
+
+    const QString target = QDir::toNativeSeparators(m_work->filePath(QStringLiteral("plan.dxf")));
+    saveDrawing(target, 3);
+    const QByteArray dxf = fileBytes(target);
+    QCOMPARE(dxf.count("\n 40\n" + height.toLatin1() + "\n") >= 5, true);
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrg, SettingsApp);
+    QCOMPARE(settings.value(QStringLiteral("NameHeight")).toString(), stored);
+}
+
+// The save dialog as the user meets it: the filter chosen in its list and the name typed decide the
+// file together, and the file's extension always names what it holds.
+class RealSaveDialogUi : public FakeUi
+{
+public:
+    explicit RealSaveDialogUi(QWidget* parent)
+        : m_real(parent)
+    {
+    }
+    std::optional<m47::FileDialogAnswer> saveFile(const m47::FileDialogRequest& request) override
+    {
+        saveRequests.append(request);
+        return m_real.saveFile(request);
+    }
+
+private:
+    m47::QtUiSeam m_real;
+};
+
+void CadViewTest::saveDialogNameAndTypeAgree_data()
+{
+    QTest::addColumn<int>("move"); // in the type list from the preselected AutoCAD entry: -1 up, 1 down
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("magic");
+    const QByteArray zip("PK\x03\x04");
+    const QByteArray dwg("AC1015");
+    const QByteArray dxf("  0\nSECTION");
+    QTest::newRow("CAD32 chosen, bare name") << -1 << "plan"
+                                             << "plan.cad" << zip;
+    QTest::newRow("AutoCAD chosen, bare name") << 0 << "plan"
+                                               << "plan.dwg" << dwg;
+    QTest::newRow("DXF chosen, bare name") << 1 << "plan"
+                                           << "plan.dxf" << dxf;
+    QTest::newRow("AutoCAD chosen, .dxf typed") << 0 << "x.dxf"
+                                                << "x.dxf" << dxf;
+    QTest::newRow("CAD32 chosen, .DWG typed, Turkish name") << -1 << "Ölçü.DWG"
+                                                            << "Ölçü.DWG" << dwg;
+    QTest::newRow("DXF chosen, .cad typed") << 1 << "y.cad"
+                                            << "y.cad" << zip;
+    QTest::newRow("AutoCAD chosen, another extension") << 0 << "rapor.txt"
+                                                       << "rapor.txt.dwg" << dwg;
+}
+
+void CadViewTest::saveDialogNameAndTypeAgree()
+{
+    QFETCH(int, move);
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
+    auto ui = std::make_unique<RealSaveDialogUi>(nullptr);
+    m_ui = std::move(ui);
+    m_form = start();
+    open(write(QStringLiteral("iki.m47"), TwoStations));
+    clickTab(3);
+    QCOMPARE(m_form->Page->currentIndex(), 3);
+
+    // Answered once the dialog runs: the type chosen with the keyboard, the name typed, Enter.
+    bool answered = false;
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog || answered)
+            return;
+        answered = true;
+        poll.stop();
+        auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        QVERIFY(types && name);
+        QCOMPARE(types->currentIndex(), 1);
+        if (move != 0) {
+            types->setFocus();
+            QTest::keyClick(types, move < 0 ? Qt::Key_Up : Qt::Key_Down);
+        }
+        QCOMPARE(types->currentIndex(), 1 + move);
+        name->setFocus();
+        for (const QChar c : typed) {
+            if (c.unicode() < 128)
+                QTest::keyClick(name, c.toLatin1());
+            else // a letter the keyboard gives as text
+                QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
+        QTest::keyClick(name, Qt::Key_Return);
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+    poll.start();
+    QTest::mouseClick(m_form->Kaydet, Qt::LeftButton);
+    QVERIFY(answered);
+
+    QStringList made = QDir(m_work->path()).entryList(QDir::Files);
+    made.removeOne(QStringLiteral("iki.m47"));
+    QCOMPARE(made, QStringList{written});
+    const QString target = QDir::toNativeSeparators(m_work->filePath(written));
+    QVERIFY2(fileBytes(target).startsWith(magic), fileBytes(target).left(12).constData());
+    QCOMPARE(m_ui->boxes.constLast().text, target + QStringLiteral("\rKaydedildi"));
 }
 
 QTEST_MAIN(CadViewTest)

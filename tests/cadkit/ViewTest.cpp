@@ -7,6 +7,7 @@
 #include "KitDocument.h"
 #include "KitState.h"
 #include "LabelPlacer.h"
+#include "MeasureTool.h"
 #include "SceneRenderer.h"
 #include "SpatialIndex.h"
 
@@ -79,9 +80,24 @@ struct Fixture
         cadkit::kitState() = cadkit::KitState();
     }
 
-    void addPoint(double x, double y, const char* name)
+    void addPoint(double x, double y, const char* name, double z = 0.0)
     {
-        cadkit::CadPointPutText(cadkit::CadAddPoint(doc, x, y, 0.0), name);
+        cadkit::CadPointPutText(cadkit::CadAddPoint(doc, x, y, z), name);
+    }
+
+    // The last pointer report against the drawing place under `pixel` as the view shows it now.
+    void expectPointerAt(QPointF pixel) const
+    {
+        QVERIFY(!pointer.empty());
+        QCOMPARE(pointer.back().x(), view->transform().worldX(pixel.x()));
+        QCOMPARE(pointer.back().y(), view->transform().worldY(pixel.y()));
+    }
+
+    void wheel(QPointF at, int delta = 120)
+    {
+        QWheelEvent event(at, view->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &event);
     }
 
     QPoint at(double x, double y) const { return view->transform().toScreen(x, y).toPoint(); }
@@ -95,6 +111,13 @@ struct Fixture
     }
 
     void click(QPoint p) { QTest::mouseClick(view, Qt::LeftButton, {}, p); }
+    // As a real double-click arrives: press and release, then the double-click and its release.
+    void doubleClick(QPoint p)
+    {
+        click(p);
+        QTest::mouseDClick(view, Qt::LeftButton, {}, p);
+        QTest::mouseRelease(view, Qt::LeftButton, {}, p);
+    }
 };
 
 QImage rendered(View* view)
@@ -153,6 +176,23 @@ private slots:
     void indexFindsWhatBruteForceFinds_data();
     void indexFindsWhatBruteForceFinds();
     void namesNeverOverlap();
+
+    void distanceDoubleClickIsOnePick();
+    void distanceGoesOnWithTheNextPair();
+    void bearing_data();
+    void bearing();
+    void pointerFollowsEveryChangeOfView_data();
+    void pointerFollowsEveryChangeOfView();
+    void wholeDrawingLeavesRoomForTheText_data();
+    void wholeDrawingLeavesRoomForTheText();
+    void clickShowsPointValues();
+    void findPoint_data();
+    void findPoint();
+    void togglesHideAndShow_data();
+    void togglesHideAndShow();
+    void arrowsSpaceDragAndPreviousView();
+    void scaleBar_data();
+    void scaleBar();
 };
 
 void ViewTest::pointerReportsDrawingUnits_data()
@@ -326,13 +366,19 @@ void ViewTest::distance_data()
     // Points A and B 3 m east and 4 m north of each other, shown at 20 pixels a metre.
     const QPointF a(450001, 4400002);
     const QPointF b(450004, 4400006);
-    QTest::newRow("on the points") << a << QPoint(0, 0) << b << QPoint(0, 0) << QStringLiteral("Mesafe: 5.000 m");
-    QTest::newRow("snapped from a few pixels")
-        << a << QPoint(5, -4) << b << QPoint(-3, 6) << QStringLiteral("Mesafe: 5.000 m");
-    // 40 pixels (2 m) east of each point is beyond the snap.
-    QTest::newRow("free places") << a << QPoint(40, 0) << b << QPoint(40, 0) << QStringLiteral("Mesafe: 5.000 m");
+    // A at height 100, B at 103: between the two points the heights count too.
+    const QString ab = QStringLiteral("Mesafe: 5.000 m  Açıklık: 40.9666g  ΔY: 3.000  ΔX: 4.000");
+    const QString heights = QStringLiteral("  ΔZ: 3.000  Eğik: 5.831 m");
+    QTest::newRow("on the points") << a << QPoint(0, 0) << b << QPoint(0, 0) << ab + heights;
+    QTest::newRow("snapped from a few pixels") << a << QPoint(5, -4) << b << QPoint(-3, 6) << ab + heights;
+    QTest::newRow("back from B to A") << b << QPoint(0, 0) << a << QPoint(0, 0)
+                                      << QStringLiteral("Mesafe: 5.000 m  Açıklık: 240.9666g  ΔY: -3.000  ΔX: -4.000"
+                                                        "  ΔZ: -3.000  Eğik: 5.831 m");
+    // 40 pixels (2 m) east of each point is beyond the snap: no heights there.
+    QTest::newRow("free places") << a << QPoint(40, 0) << b << QPoint(40, 0) << ab;
     QTest::newRow("snapped, then free 3 m south")
-        << a << QPoint(2, 2) << a << QPoint(0, 60) << QStringLiteral("Mesafe: 3.000 m");
+        << a << QPoint(2, 2) << a << QPoint(0, 60)
+        << QStringLiteral("Mesafe: 3.000 m  Açıklık: 200.0000g  ΔY: 0.000  ΔX: -3.000");
 }
 
 void ViewTest::distance()
@@ -343,8 +389,8 @@ void ViewTest::distance()
     QFETCH(QPoint, offset2);
     QFETCH(QString, result);
     Fixture f;
-    f.addPoint(450001, 4400002, "A");
-    f.addPoint(450004, 4400006, "B");
+    f.addPoint(450001, 4400002, "A", 100);
+    f.addPoint(450004, 4400006, "B", 103);
     cadkit::CadUpdate(f.doc);
     f.view->setView(450002.5, 4400004, 20.0);
     f.view->execute(cadkit::CmdDistance);
@@ -362,13 +408,23 @@ void ViewTest::distance()
 void ViewTest::area_data()
 {
     QTest::addColumn<bool>("byDoubleClick");
-    QTest::newRow("closed by a double-click") << true;
-    QTest::newRow("closed by Enter") << false;
+    QTest::addColumn<QList<int>>("order"); // of the corners of the square
+    QTest::addColumn<QString>("result");
+    const QString square = QStringLiteral("Alan: 100.000 m²  0.0100 ha  0.100 dönüm  Çevre: 40.000 m");
+    QTest::newRow("closed by a double-click") << true << QList<int>{0, 1, 2, 3} << square;
+    QTest::newRow("closed by Enter") << false << QList<int>{0, 1, 2, 3} << square;
+    QTest::newRow("clockwise") << false << QList<int>{3, 2, 1, 0} << square;
+    // Two triangles meeting in the middle: the sides cross, which the result says.
+    QTest::newRow("sides crossing") << false << QList<int>{0, 2, 1, 3}
+                                    << QStringLiteral("Alan: 0.000 m²  0.0000 ha  0.000 dönüm  Çevre: 48.284 m"
+                                                      "  Uyarı: kenarlar kesişiyor, alan geçersiz");
 }
 
 void ViewTest::area()
 {
     QFETCH(bool, byDoubleClick);
+    QFETCH(QList<int>, order);
+    QFETCH(QString, result);
     Fixture f;
     for (const QPointF& p : Square)
         f.addPoint(p.x(), p.y(), "K");
@@ -377,8 +433,8 @@ void ViewTest::area()
     f.view->execute(cadkit::CmdArea);
     QCOMPARE(f.view->overlayText(), QStringLiteral("Alan: birinci köşeyi seçin  (Esc: vazgeç)"));
     for (int i = 0; i < 3; ++i)
-        f.click(f.at(Square[i].x(), Square[i].y()) + QPoint(3, -2)); // snapped
-    const QPoint last = f.at(Square[3].x(), Square[3].y()) + QPoint(-2, 4);
+        f.click(f.at(Square[order[i]].x(), Square[order[i]].y()) + QPoint(3, -2)); // snapped
+    const QPoint last = f.at(Square[order[3]].x(), Square[order[3]].y()) + QPoint(-2, 4);
     if (byDoubleClick) {
         // As a real double-click arrives: a click, then the double-click at the same place.
         f.click(last);
@@ -387,7 +443,6 @@ void ViewTest::area()
         f.click(last);
         QTest::keyClick(f.view, Qt::Key_Return);
     }
-    const QString result = QStringLiteral("Alan: 100.000 m²  Çevre: 40.000 m");
     QCOMPARE(f.messages, QStringList{result});
     QCOMPARE(f.view->overlayText(), result);
 }
@@ -436,8 +491,12 @@ void ViewTest::rightClickShowsMenuAndRunsEntry()
     QStringList texts;
     for (const QAction* a : menu->actions())
         texts << (a->isSeparator() ? QStringLiteral("-") : a->text());
-    QCOMPARE(texts, (QStringList{QStringLiteral("Genel Görünüm"), QStringLiteral("Pencere Büyüt"), QStringLiteral("-"),
-                                 QStringLiteral("Mesafe"), QStringLiteral("Alan")}));
+    // The kit menu's entries, then the view's own.
+    QCOMPARE(texts,
+             (QStringList{QStringLiteral("Genel Görünüm"), QStringLiteral("Pencere Büyüt"), QStringLiteral("-"),
+                          QStringLiteral("Mesafe"), QStringLiteral("Alan"), QStringLiteral("-"),
+                          QStringLiteral("Önceki Görünüm"), QStringLiteral("Nokta Bul..."),
+                          QStringLiteral("Nokta Adları"), QStringLiteral("Işınlar"), QStringLiteral("Noktalar")}));
     menu->actions().at(3)->trigger();
     QCOMPARE(f.view->overlayText(), QStringLiteral("Mesafe: birinci noktayı seçin  (Esc: vazgeç)"));
 }
@@ -571,6 +630,339 @@ void ViewTest::namesNeverOverlap()
     for (std::size_t i = 0; i < boxes.size(); ++i)
         for (std::size_t j = i + 1; j < boxes.size(); ++j)
             QVERIFY(!boxes[i].intersects(boxes[j]));
+}
+
+// The two presses of a double-click are one place: the distance waits for its second place.
+void ViewTest::distanceDoubleClickIsOnePick()
+{
+    Fixture f;
+    f.addPoint(450001, 4400002, "A");
+    f.addPoint(450004, 4400006, "B");
+    cadkit::CadUpdate(f.doc);
+    f.view->setView(450002.5, 4400004, 20.0);
+    f.view->execute(cadkit::CmdDistance);
+    f.doubleClick(f.at(450001, 4400002));
+    QVERIFY(f.messages.isEmpty());
+    QCOMPARE(f.view->overlayText(), QStringLiteral("Mesafe: ikinci noktayı seçin  (Esc: vazgeç)"));
+    f.doubleClick(f.at(450004, 4400006));
+    QCOMPARE(f.messages.size(), 1);
+    QVERIFY2(f.messages[0].startsWith(QStringLiteral("Mesafe: 5.000 m  ")), qPrintable(f.messages[0]));
+}
+
+// After a result the command waits for the next pair, until Esc.
+void ViewTest::distanceGoesOnWithTheNextPair()
+{
+    Fixture f;
+    f.view->setView(0, 0, 1.0);
+    f.view->execute(cadkit::CmdDistance);
+    f.click(QPoint(100, 150));
+    f.click(QPoint(130, 110)); // 30 east, 40 north
+    f.click(QPoint(200, 150));
+    QCOMPARE(f.view->overlayText(), QStringLiteral("Mesafe: ikinci noktayı seçin  (Esc: vazgeç)"));
+    f.click(QPoint(200, 140));
+    QCOMPARE(f.messages, (QStringList{QStringLiteral("Mesafe: 50.000 m  Açıklık: 40.9666g  ΔY: 30.000  ΔX: 40.000"),
+                                      QStringLiteral("Mesafe: 10.000 m  Açıklık: 0.0000g  ΔY: 0.000  ΔX: 10.000")}));
+    QTest::keyClick(f.view, Qt::Key_Escape);
+    QVERIFY(f.view->overlayText().isEmpty());
+    f.click(QPoint(10, 10));
+    f.click(QPoint(20, 20));
+    QCOMPARE(f.messages.size(), 3); // the two results and the end
+}
+
+void ViewTest::bearing_data()
+{
+    QTest::addColumn<QPointF>("to"); // from (0, 0); x east, y north
+    QTest::addColumn<double>("grads");
+    QTest::newRow("north") << QPointF(0, 10) << 0.0;
+    QTest::newRow("north-east") << QPointF(10, 10) << 50.0;
+    QTest::newRow("east") << QPointF(10, 0) << 100.0;
+    QTest::newRow("south") << QPointF(0, -10) << 200.0;
+    QTest::newRow("west") << QPointF(-10, 0) << 300.0;
+    QTest::newRow("north-west") << QPointF(-10, 10) << 350.0;
+    // Just west of north stays below 400; a hair west rounds to north, never to 400.0000.
+    QTest::newRow("just west of north") << QPointF(-1, 1000) << 400.0 - std::atan2(1.0, 1000.0) * 200 / M_PI;
+    QTest::newRow("a hair west of north") << QPointF(-1e-9, 1000) << 0.0;
+}
+
+void ViewTest::bearing()
+{
+    QFETCH(QPointF, to);
+    QFETCH(double, grads);
+    const double g = cadkit::bearingGrads(0, 0, to.x(), to.y());
+    QVERIFY2(std::abs(g - grads) < 1e-9, qPrintable(QString::number(g, 'f', 10)));
+    QVERIFY(g >= 0 && g < 400);
+}
+
+void ViewTest::pointerFollowsEveryChangeOfView_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("wheel where the pointer went without moving") << "wheel";
+    QTest::newRow("zoom window") << "window";
+    QTest::newRow("whole drawing by F2") << "F2";
+    QTest::newRow("arrow key") << "arrow";
+    QTest::newRow("previous view") << "previous";
+}
+
+// The pointer's place in the drawing is told again whenever the drawing moves under it.
+void ViewTest::pointerFollowsEveryChangeOfView()
+{
+    QFETCH(QString, change);
+    Fixture f;
+    f.addPoint(0, 0, "A");
+    f.addPoint(100, 60, "B");
+    cadkit::CadUpdate(f.doc);
+    f.view->setView(1000, 2000, 2.0);
+    QPointF under(120, 90);
+    f.hover(under.toPoint());
+    if (change == QLatin1String("wheel")) {
+        under = QPointF(300, 200);
+        f.wheel(under);
+    } else if (change == QLatin1String("window")) {
+        f.view->execute(cadkit::CmdZoomWindow);
+        f.click(QPoint(60, 60));
+        under = QPointF(300, 200);
+        f.hover(under.toPoint());
+        const std::size_t reports = f.pointer.size();
+        f.click(under.toPoint());
+        QVERIFY(f.pointer.size() > reports);
+    } else if (change == QLatin1String("F2")) {
+        QTest::keyClick(f.view, Qt::Key_F2);
+    } else if (change == QLatin1String("arrow")) {
+        QTest::keyClick(f.view, Qt::Key_Right);
+    } else {
+        QTest::keyClick(f.view, Qt::Key_F2);
+        QTest::keyClick(f.view, Qt::Key_Backspace);
+        QCOMPARE(f.view->transform().centerX, 1000.0);
+    }
+    f.expectPointerAt(under);
+}
+
+void ViewTest::wholeDrawingLeavesRoomForTheText_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("area") << cadkit::CmdArea;
+    QTest::newRow("distance") << cadkit::CmdDistance;
+    QTest::newRow("zoom window") << cadkit::CmdZoomWindow;
+}
+
+// At the whole-drawing zoom no point lies under the commands' text box: the top-left corner point,
+// where the box is, still shows.
+void ViewTest::wholeDrawingLeavesRoomForTheText()
+{
+    QFETCH(int, command);
+    Fixture f;
+    const QPointF corners[] = {{0, 100}, {100, 100}, {100, 0}, {0, 0}, {50, 50}};
+    for (const QPointF& p : corners)
+        f.addPoint(p.x(), p.y(), "P");
+    cadkit::CadUpdate(f.doc);
+    f.view->execute(cadkit::CmdZoomExtents);
+    f.view->execute(command);
+    QVERIFY(!f.view->overlayText().isEmpty());
+    const int textBottom = cadkit::MeasureTool::bannerBottom(f.view->fontMetrics(), f.view->rect());
+    for (const QPointF& p : corners) {
+        const QPointF at = f.view->transform().toScreen(p.x(), p.y());
+        QVERIFY2(at.y() > textBottom && at.y() < ViewHeight - 4, qPrintable(QString::number(at.y())));
+    }
+    QTest::mouseMove(f.view, QPoint(390, 290));
+    const QImage shown = f.view->grab().toImage();
+    QVERIFY(pixelsNear(shown, f.at(0, 100), 1, cadkit::SceneRenderer::PointColor) > 0);
+}
+
+// A click on a point (with the pick's snap) tells its name and coordinates; elsewhere nothing.
+void ViewTest::clickShowsPointValues()
+{
+    Fixture f;
+    f.addPoint(450123.456, 4512345.678, "\xDE\xDD\xDE", 123.4);
+    f.addPoint(450150, 4512345.678, "B");
+    cadkit::CadUpdate(f.doc);
+    f.view->setView(450130, 4512345, 4.0);
+    f.click(QPoint(5, 5));
+    QVERIFY(f.messages.isEmpty());
+    f.click(f.at(450123.456, 4512345.678) + QPoint(4, -3));
+    const QString info = QStringLiteral("Nokta: ŞİŞ  Y: 450123.456  X: 4512345.678  Z: 123.400");
+    QCOMPARE(f.messages, QStringList{info});
+    QCOMPARE(f.view->overlayText(), info);
+    QCOMPARE(f.view->transform().centerX, 450130.0); // the view stays
+}
+
+void ViewTest::findPoint_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Turkish name") << QStringLiteral(" ŞİŞ ") << true
+                                  << QStringLiteral("Nokta: ŞİŞ  Y: 450123.456  X: 4512345.678  Z: 123.400");
+    QTest::newRow("unknown name") << QStringLiteral("P99") << false << QStringLiteral("Nokta bulunamadı: P99");
+    QTest::newRow("declined") << QString() << false << QString();
+}
+
+// Ctrl+F asks for a name, shows the point in the middle at a readable zoom and marks it.
+void ViewTest::findPoint()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, found);
+    QFETCH(QString, message);
+    Fixture f;
+    QStringList asked;
+    cadkit::CadOnEventAskText([&](const std::string& prompt, std::string& answer) {
+        asked << QString::fromStdString(prompt);
+        answer = typed.toStdString();
+        return !typed.isEmpty();
+    });
+    f.addPoint(450123.456, 4512345.678, "\xDE\xDD\xDE", 123.4);
+    f.addPoint(460000, 4500000, "B");
+    cadkit::CadUpdate(f.doc);
+    f.view->execute(cadkit::CmdZoomExtents);
+    const cadkit::ViewTransform before = f.view->transform();
+    QTest::keyClick(f.view, Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(asked, QStringList{QStringLiteral("Nokta adı:")});
+    QCOMPARE(f.messages, message.isEmpty() ? QStringList{} : QStringList{message});
+    const cadkit::ViewTransform& t = f.view->transform();
+    if (!found) {
+        QCOMPARE(t.centerX, before.centerX);
+        QCOMPARE(t.scale, before.scale);
+        QVERIFY(!f.view->markedPoint());
+        return;
+    }
+    QCOMPARE(t.centerX, 450123.456);
+    QCOMPARE(t.centerY, 4512345.678);
+    QCOMPARE(t.scale, ViewHeight / 50.0); // 50 m across the view's height
+    QCOMPARE(f.view->markedPoint(), std::optional<std::size_t>(0));
+    // Back to where it was, by the previous view.
+    QTest::keyClick(f.view, Qt::Key_Backspace);
+    QCOMPARE(f.view->transform().scale, before.scale);
+}
+
+void ViewTest::togglesHideAndShow_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("menuEntry"); // among the menu's actions
+    QTest::addColumn<bool>("names"); // still shown with the toggle off
+    QTest::addColumn<bool>("lines");
+    QTest::addColumn<bool>("points");
+    QTest::newRow("names by F3") << int(Qt::Key_F3) << -1 << false << true << true;
+    QTest::newRow("rays by F4") << int(Qt::Key_F4) << -1 << true << false << true;
+    QTest::newRow("points by F5") << int(Qt::Key_F5) << -1 << false << true << false;
+    QTest::newRow("names from the menu") << 0 << 8 << false << true << true;
+    QTest::newRow("rays from the menu") << 0 << 9 << true << false << true;
+    QTest::newRow("points from the menu") << 0 << 10 << false << true << false;
+}
+
+void ViewTest::togglesHideAndShow()
+{
+    QFETCH(int, key);
+    QFETCH(int, menuEntry);
+    QFETCH(bool, names);
+    QFETCH(bool, lines);
+    QFETCH(bool, points);
+    Fixture f;
+    f.addPoint(0, 0, "NAME");
+    f.addPoint(100, 60, "B");
+    cadkit::CadAddLine(f.doc, 0, 0, 0, 100, 60, 0);
+    cadkit::CadUpdate(f.doc);
+    f.view->execute(cadkit::CmdZoomExtents);
+    const auto nameInk = [&f](const QImage& image) {
+        const QPoint a = f.at(0, 0);
+        int ink = 0;
+        for (int y = a.y() - 8; y <= a.y() + 8; ++y)
+            for (int x = a.x() + 4; x < a.x() + 40; ++x)
+                ink += image.valid(x, y) && qRed(image.pixel(x, y)) > 140 && qBlue(image.pixel(x, y)) < 110;
+        return ink;
+    };
+    const auto toggle = [&] {
+        if (key) {
+            QTest::keyClick(f.view, Qt::Key(key));
+            return;
+        }
+        QTest::mouseClick(f.view, Qt::RightButton, {}, QPoint(390, 290));
+        QMenu* menu = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                menu = m;
+        QVERIFY(menu);
+        menu->actions().at(menuEntry)->trigger();
+        menu->close();
+    };
+    toggle();
+    QImage image = rendered(f.view);
+    QCOMPARE(nameInk(image) > 5, names);
+    QCOMPARE(pixelsNear(image, f.at(50, 30), 1, cadkit::SceneRenderer::LineColor) > 0, lines);
+    QCOMPARE(pixelsNear(image, f.at(100, 60), 1, cadkit::SceneRenderer::PointColor) > 0, points);
+    toggle();
+    image = rendered(f.view);
+    QVERIFY(nameInk(image) > 5);
+    QVERIFY(pixelsNear(image, f.at(50, 30), 1, cadkit::SceneRenderer::LineColor) > 0);
+    QVERIFY(pixelsNear(image, f.at(100, 60), 1, cadkit::SceneRenderer::PointColor) > 0);
+}
+
+// Moving around without a middle button: arrow keys, the left button with the space bar held, and
+// back through the views by Backspace.
+void ViewTest::arrowsSpaceDragAndPreviousView()
+{
+    Fixture f;
+    f.addPoint(1000, 2000, "A");
+    cadkit::CadUpdate(f.doc);
+    f.view->setView(1000, 2000, 2.0);
+    QTest::keyClick(f.view, Qt::Key_Right); // shows what is right: an eighth of 400 pixels, 25 m
+    QCOMPARE(f.view->transform().centerX, 1025.0);
+    QTest::keyClick(f.view, Qt::Key_Up); // an eighth of 300 pixels, 18.75 m
+    QCOMPARE(f.view->transform().centerY, 2018.75);
+
+    const double grabbedX = f.view->transform().worldX(100);
+    const double grabbedY = f.view->transform().worldY(100);
+    QTest::keyPress(f.view, Qt::Key_Space);
+    QCOMPARE(f.view->cursor().shape(), Qt::OpenHandCursor);
+    QTest::mousePress(f.view, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(f.view, QPoint(160, 70));
+    QTest::mouseRelease(f.view, Qt::LeftButton, {}, QPoint(160, 70));
+    QTest::keyRelease(f.view, Qt::Key_Space);
+    QCOMPARE(f.view->transform().worldX(160), grabbedX);
+    QCOMPARE(f.view->transform().worldY(70), grabbedY);
+    QVERIFY(f.messages.isEmpty()); // a drag is no click on a point
+
+    // The space bar is up again: a click picks as before.
+    f.view->execute(cadkit::CmdDistance);
+    f.click(QPoint(50, 50));
+    QCOMPARE(f.view->overlayText(), QStringLiteral("Mesafe: ikinci noktayı seçin  (Esc: vazgeç)"));
+    QTest::keyClick(f.view, Qt::Key_Escape);
+
+    QTest::keyClick(f.view, Qt::Key_Backspace);
+    QCOMPARE(f.view->transform().centerY, 2018.75);
+    QCOMPARE(f.view->transform().centerX, 1025.0);
+    QTest::keyClick(f.view, Qt::Key_Backspace);
+    QTest::keyClick(f.view, Qt::Key_Backspace);
+    QCOMPARE(f.view->transform().centerX, 1000.0);
+    QCOMPARE(f.view->transform().centerY, 2000.0);
+    QTest::keyClick(f.view, Qt::Key_Backspace); // nothing further back
+    QCOMPARE(f.view->transform().centerX, 1000.0);
+}
+
+void ViewTest::scaleBar_data()
+{
+    QTest::addColumn<double>("scale"); // pixels a metre
+    QTest::addColumn<double>("metres");
+    QTest::newRow("2 pixels a metre") << 2.0 << 50.0;
+    QTest::newRow("a metre 37 pixels") << 37.0 << 2.0;
+    QTest::newRow("national extent") << 0.001 << 100000.0;
+    QTest::newRow("exactly 120 pixels") << 1.2 << 100.0;
+}
+
+// The scale bar: a round length in metres of at most 120 pixels, drawn in the bottom left corner.
+void ViewTest::scaleBar()
+{
+    QFETCH(double, scale);
+    QFETCH(double, metres);
+    Fixture f;
+    f.addPoint(0, 0, "A");
+    cadkit::CadUpdate(f.doc);
+    f.view->setView(5000, 5000, scale);
+    const View::ScaleBar bar = f.view->scaleBar();
+    QCOMPARE(bar.metres, metres);
+    QCOMPARE(bar.pixels, metres * scale);
+    QVERIFY(bar.pixels > 40 && bar.pixels <= 120);
+    const QImage shown = f.view->grab().toImage();
+    const int barX = 12 + static_cast<int>(bar.pixels / 2);
+    QVERIFY(pixelsNear(shown, QPoint(barX, ViewHeight - 12), 1, cadkit::SceneRenderer::Background) < 9);
 }
 
 QTEST_MAIN(ViewTest)
