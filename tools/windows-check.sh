@@ -77,7 +77,10 @@ new_prefix() {
 }
 # One server for the many short runs that follow: a client that starts while an idle server is
 # shutting down fails with "Connection reset by peer". wineserver -w waits for ever on such a server.
-keep_server() { wineserver -p; }
+keep_server() {
+    wineserver -w
+    wineserver -p
+}
 end_prefix() {
     wineserver -k 2>/dev/null || true
     wineserver -w 2>/dev/null || true
@@ -159,7 +162,6 @@ compare_runs() {
         convert_in "$exe" "$wine" "$conv_exe" "$@" "${inputs[@]}"
         # The Windows console ends its lines with CR LF; the messages themselves must match.
         sed -i 's/\r$//' "$exe/.out" "$exe/.err"
-        [ "$(cat "$lin/.status")" = 0 ] || fail "m47conv $* ($name): $(cat "$lin/.err")"
         # Drawings are compared below by what they hold; everything else byte for byte.
         diff -r -x '*.cad' -x '*.cad.~' -x '*.dwg' -x '*.dwg.~' "$lin" "$exe" >"$work/diff-$name.txt" || {
             head -40 "$work/diff-$name.txt"

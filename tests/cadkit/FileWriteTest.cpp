@@ -1,4 +1,5 @@
 #include "FileWrite.h"
+#include "LineList.h"
 
 #include "TempFolder.h"
 
@@ -21,7 +22,7 @@ std::size_t entriesIn(const fs::path& folder)
 TEST(WriteFileAtomically, ReplacesTheTargetAndLeavesNothingElse)
 {
     TempFolder dir;
-    const fs::path target = dir / "çizim.dwg";
+    const fs::path target = dir.path() / core::pathFromUtf8("çizim.dwg");
     writeBytes(target, "old bytes");
     const auto result = cadkit::writeFileAtomically(target, [](std::ostream& out) {
         out << "new bytes";
@@ -46,7 +47,7 @@ class FailedWrite : public testing::TestWithParam<FailureCase>
 TEST_P(FailedWrite, KeepsTheOldFileAndSaysWhy)
 {
     TempFolder dir;
-    const fs::path target = dir / "çizim.dwg";
+    const fs::path target = dir.path() / core::pathFromUtf8("çizim.dwg");
     writeBytes(target, "old bytes");
     const bool throws = GetParam().throws;
     const auto result = cadkit::writeFileAtomically(target, [throws](std::ostream& out) {
@@ -70,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Write, FailedWrite,
 TEST(WriteFileAtomically, FolderThatDoesNotExistFailsWithoutAFile)
 {
     TempFolder dir;
-    const fs::path target = dir / "yok" / "çizim.dxf";
+    const fs::path target = dir / "yok" / core::pathFromUtf8("çizim.dxf");
     bool called = false;
     const auto result = cadkit::writeFileAtomically(target, [&called](std::ostream&) {
         called = true;

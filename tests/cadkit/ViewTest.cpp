@@ -101,6 +101,12 @@ struct Fixture
     }
 
     QPoint at(double x, double y) const { return view->transform().toScreen(x, y).toPoint(); }
+    // The pixel the renderer marks for a point: the one the position falls in, not the nearest.
+    QPoint pixelOf(double x, double y) const
+    {
+        const QPointF p = view->transform().toScreen(x, y);
+        return {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+    }
 
     // Moves the pointer without buttons; the cursor is moved off first, as an equal place sends
     // nothing.
@@ -531,7 +537,7 @@ void ViewTest::drawsPointsNamesAndLinesAndPurgeEmpties()
     f.view->execute(cadkit::CmdDistance);
     f.click(QPoint(20, 20));
     const QImage image = rendered(f.view);
-    const QPoint a = f.at(0, 0);
+    const QPoint a = f.pixelOf(0, 0);
     QVERIFY(pixelsNear(image, a, 1, cadkit::SceneRenderer::PointColor) > 0);
     QVERIFY(pixelsNear(image, a + QPoint(2, 0), 0, cadkit::SceneRenderer::PointColor) > 0); // its cross
     QVERIFY(pixelsNear(image, f.at(50, 30), 1, cadkit::SceneRenderer::LineColor) > 0);

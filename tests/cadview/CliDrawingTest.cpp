@@ -60,9 +60,9 @@ TEST(CliDrawing, RawFileGivesTheProgramsDrawingBesideTheLists)
     const Cli r = runCli({"--drawing", "cad", core::pathToUtf8(in)});
 
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_TRUE(fs::exists(dir.path() / "ada ş.yde"));
-    EXPECT_TRUE(fs::exists(dir.path() / "ada ş.ncn"));
-    const auto entries = ziptest::entries(dir.path() / "ada ş.cad");
+    EXPECT_TRUE(fs::exists(dir.path() / core::pathFromUtf8("ada ş.yde")));
+    EXPECT_TRUE(fs::exists(dir.path() / core::pathFromUtf8("ada ş.ncn")));
+    const auto entries = ziptest::entries(dir.path() / core::pathFromUtf8("ada ş.cad"));
     ASSERT_EQ(entries.size(), 1u);
     ASSERT_EQ(entries.begin()->first, "doc.vec");
     EXPECT_EQ(entries.begin()->second, programVec(in, 0));
@@ -121,13 +121,13 @@ TEST(CliDrawing, DwgAndDxfAreTheKitsDrawingOfThePlot)
 
     const Cli r = runCli({"--drawing", "dwg", core::pathToUtf8(in)});
     ASSERT_EQ(r.status, 0) << r.err;
-    const std::string dwg = testutil::readBytes(dir.path() / "ada ş.dwg");
+    const std::string dwg = testutil::readBytes(dir.path() / core::pathFromUtf8("ada ş.dwg"));
     EXPECT_EQ(dwg.substr(0, 6), "AC1015");
     EXPECT_EQ(dwg.size(),
               programDrawing(in, 0, [](const cadkit::Document& d, std::ostream& o) { cadkit::writeDwg(d, o); }).size());
 
     ASSERT_EQ(runCli({"--drawing", "dxf", core::pathToUtf8(in)}).status, 0);
-    EXPECT_EQ(testutil::readBytes(dir.path() / "ada ş.dxf"),
+    EXPECT_EQ(testutil::readBytes(dir.path() / core::pathFromUtf8("ada ş.dxf")),
               programDrawing(in, 0, [](const cadkit::Document& d, std::ostream& o) { cadkit::writeDxf(d, o); }));
     for (const auto& entry : fs::directory_iterator(dir.path()))
         EXPECT_EQ(entry.path().filename().string().find("~tmp"), std::string::npos) << entry.path();
