@@ -1,5 +1,6 @@
 #include "PrivateTemp.h"
 
+#include "Errors.h"
 #include "LineList.h"
 
 #include <cerrno>
@@ -17,12 +18,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string describe(const fs::path& path, int error)
+std::string describe(const fs::path& path, std::error_code error)
 {
-    return core::pathToUtf8(path) + ": " + std::generic_category().message(error);
+    return core::pathToUtf8(path) + ": " + core::reasonText(error, path);
 }
 
 #ifndef _WIN32
+std::string describe(const fs::path& path, int error)
+{
+    return describe(path, std::error_code(error, std::generic_category()));
+}
+
 // A folder of this user that is not a link, left open to nobody else.
 bool claimOwnFolder(const fs::path& path)
 {
@@ -58,11 +64,18 @@ fs::path PrivateTempFolder::get(std::string& error)
 {
     error.clear();
 #ifdef _WIN32
+    // The system's temporary folder is the user's own here; the program keeps a folder of its own in
+    // it, and a missing system folder is reported rather than made.
     const fs::path folder = m_base / "M47Format";
     std::error_code ec;
-    fs::create_directories(folder, ec);
-    if (ec || fs::is_symlink(fs::symlink_status(folder)) || !fs::is_directory(folder)) {
-        error = core::pathToUtf8(folder) + ": " + (ec ? ec.message() : std::string("klasör değil"));
+    fs::create_directory(folder, ec);
+    if (ec && ec != std::errc::file_exists) {
+        error = describe(folder, ec);
+        return {};
+    }
+    std::error_code ignored;
+    if (!fs::is_directory(fs::symlink_status(folder, ignored))) {
+        error = describe(folder, std::make_error_code(std::errc::not_a_directory));
         return {};
     }
     return folder;

@@ -2,6 +2,8 @@
 // own real folder; anything else planted under its name is left alone.
 
 #include "PrivateTemp.h"
+#include "Errors.h"
+#include "LineList.h"
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,34 @@ INSTANTIATE_TEST_SUITE_P(Table, PrivateTemp, testing::Values(
 ), [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
+#else
+
+// Windows: the folder is made in the user's temporary folder and kept for the run; a file planted
+// under its name is reported, never written into or removed.
+TEST(PrivateTemp, FolderIsMadeOnceAndKeptForTheRun)
+{
+    testutil::TempDir base;
+    cadview::PrivateTempFolder temp(base.path());
+    std::string error;
+    const fs::path folder = temp.get(error);
+    ASSERT_EQ(folder, base.path() / "M47Format") << error;
+    EXPECT_TRUE(fs::is_directory(folder));
+    EXPECT_EQ(temp.get(error), folder);
+}
+
+TEST(PrivateTemp, FileUnderTheNameIsReported)
+{
+    testutil::TempDir base;
+    const fs::path planted = base.write("M47Format", "x");
+    cadview::PrivateTempFolder temp(base.path());
+    std::string error;
+    EXPECT_TRUE(temp.get(error).empty());
+    EXPECT_EQ(error, core::pathToUtf8(planted) + ": " + std::string(core::msg::NotAFolder));
+    EXPECT_EQ(testutil::readBytes(planted), "x");
+}
+
+#endif
+
 TEST(PrivateTempFailure, MissingSystemFolderIsReported)
 {
     testutil::TempDir base;
@@ -87,8 +117,7 @@ TEST(PrivateTempFailure, MissingSystemFolderIsReported)
     std::string error;
     EXPECT_TRUE(temp.get(error).empty());
     EXPECT_NE(error.find("yok"), std::string::npos) << error;
+    EXPECT_NE(error.find(core::msg::NotFound), std::string::npos) << error;
 }
-
-#endif
 
 } // namespace
