@@ -12,9 +12,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
+. "$here/lib.sh"
 log() { echo "windows-deps: $*" >&2; }
 
 # Debian's version of a binary package, without its epoch, as a folder name can hold it.
@@ -24,15 +22,7 @@ version_of() {
 
 needed=(qt6-base-dev-tools qt6-base-dev qt6-translations-l10n zlib1g-dev libzip-dev
         g++-mingw-w64-x86-64-posix cmake ninja-build perl dpkg-dev xz-utils)
-missing=()
-for p in "${needed[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    log "installing ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+install_missing "${needed[@]}"
 
 # Raise it with every change to what is built or how, so that no cache of an older recipe is used.
 recipe=1

@@ -10,24 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-step_started=$SECONDS
-step() {
-    echo "== $* ($(date -u +%H:%M:%S))"
-    step_started=$SECONDS
-}
-took() { echo "   $1: $((SECONDS - step_started)) s"; }
-
-missing=()
-for p in nsis googletest binutils-mingw-w64-x86-64; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+. tools/lib.sh
+install_missing nsis googletest binutils-mingw-w64-x86-64
 
 step "Windows dependencies (Qt, libzip, zlib)"
 deps=$(bash tools/build-windows-deps.sh | tail -1)

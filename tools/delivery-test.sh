@@ -10,20 +10,8 @@ root=$PWD
 linux_conv=$(realpath "${1:-build/dev/cli/m47conv}")
 [ -x "$linux_conv" ] || { echo "no Linux m47conv at $linux_conv (build the dev preset first)" >&2; exit 1; }
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
 # Each check that passed says so; the last line counts them for CI.
-passed=0
-pass() {
-    echo "$*"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-step() { echo "== $*"; }
+. tools/lib.sh
 
 # Fixed job header time on both systems, so the outputs can be compared byte for byte.
 export SOURCE_DATE_EPOCH=1709629622

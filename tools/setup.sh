@@ -14,19 +14,8 @@ packages=(
     desktop-file-utils xdg-utils libfile-mimeinfo-perl shared-mime-info man-db
 )
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    echo "Kuruluyor: ${missing[*]}"
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+. "$(dirname "$0")/lib.sh"
+install_missing "${packages[@]}"
 
 # The number tests also run under a Turkish locale (comma as decimal separator).
 if ! locale -a 2>/dev/null | grep -qi '^tr_TR\.utf-\?8$'; then

@@ -20,40 +20,12 @@ root=$PWD
 linux_conv=$(realpath "${1:-build/dev/cli/m47conv}")
 [ -x "$linux_conv" ] || { echo "no Linux m47conv at $linux_conv (build the dev preset first)" >&2; exit 1; }
 
-as_root() {
-    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
-passed=0
-pass() {
-    echo "$*"
-    passed=$((passed + 1))
-}
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
-started=$SECONDS
-step() {
-    echo "== $* ($(date -u +%H:%M:%S))"
-    started=$SECONDS
-}
-took() { echo "   $1: $((SECONDS - started)) s"; }
-
-missing=()
-for p in wine64 xvfb xauth xdotool imagemagick python3 nodejs npm; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-# A node from elsewhere (the machine's own) serves as well as Debian's.
-if command -v node >/dev/null && command -v npm >/dev/null; then
-    missing=("${missing[@]/nodejs/}")
-    missing=("${missing[@]/npm/}")
-fi
-command -v python3 >/dev/null && missing=("${missing[@]/python3/}")
-read -r -a missing <<<"${missing[*]}"
-if [ ${#missing[@]} -gt 0 ]; then
-    as_root apt-get update -qq
-    as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
-fi
+. tools/lib.sh
+needed=(wine64 xvfb xauth xdotool imagemagick)
+# A node or python3 from elsewhere (the machine's own) serves as well as Debian's.
+command -v python3 >/dev/null || needed+=(python3)
+command -v node >/dev/null && command -v npm >/dev/null || needed+=(nodejs npm)
+install_missing "${needed[@]}"
 
 # ------------------------------------------------------------------------------------------------
 bash tools/build-windows.sh
