@@ -1,9 +1,9 @@
-#include "About.h"
+#include "app/About.h"
 
-#include "Hesap.h"
-#include "Picture.h"
-#include "Program.h"
-#include "Texts.h"
+#include "app/Picture.h"
+#include "app/Program.h"
+#include "app/Texts.h"
+#include "core/Hesap.h"
 
 #include <QLabel>
 #include <QMouseEvent>

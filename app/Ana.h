@@ -1,11 +1,11 @@
 #pragma once
 
-#include "CadViewHost.h"
-#include "Choices.h"
-#include "ParallelLoad.h"
-#include "SaveCommand.h"
-#include "UiSeam.h"
-#include "Workspace.h"
+#include "app/Choices.h"
+#include "cadview/CadViewHost.h"
+#include "core/ParallelLoad.h"
+#include "core/Workspace.h"
+#include "save/SaveCommand.h"
+#include "ui/UiSeam.h"
 
 #include <QElapsedTimer>
 #include <QMainWindow>

@@ -1,7 +1,7 @@
-#include "Choices.h"
+#include "app/Choices.h"
 
-#include "Errors.h"
-#include "Texts.h"
+#include "app/Texts.h"
+#include "base/Errors.h"
 
 #include <QDir>
 #include <QSettings>

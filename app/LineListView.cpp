@@ -1,7 +1,7 @@
-#include "LineListView.h"
+#include "app/LineListView.h"
 
-#include "Codepage.h"
-#include "Program.h"
+#include "app/Program.h"
+#include "base/Codepage.h"
 
 #include <QItemSelectionModel>
 #include <QListView>

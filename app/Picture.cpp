@@ -1,6 +1,6 @@
-#include "Picture.h"
+#include "app/Picture.h"
 
-#include "Texts.h"
+#include "app/Texts.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
-#include "Program.h"
+#include "app/Program.h"
 
-#include "Texts.h"
-#include "Version.h"
+#include "app/Texts.h"
+#include "base/Version.h"
 
 #include <QApplication>
 #include <QDir>

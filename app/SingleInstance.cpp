@@ -1,7 +1,7 @@
-#include "SingleInstance.h"
+#include "app/SingleInstance.h"
 
-#include "Texts.h"
-#include "UiSeam.h"
+#include "app/Texts.h"
+#include "ui/UiSeam.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "UFileCatcher.h"
+#include "app/UFileCatcher.h"
 
 #include <QDir>
 #include <QDropEvent>

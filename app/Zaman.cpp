@@ -1,9 +1,9 @@
-#include "Zaman.h"
+#include "app/Zaman.h"
 
-#include "Program.h"
-#include "Workspace.h"
+#include "app/Program.h"
+#include "core/Workspace.h"
 
-#include "Choices.h"
+#include "app/Choices.h"
 
 #include <QButtonGroup>
 #include <QDoubleSpinBox>

@@ -1,8 +1,8 @@
-#include "Ana.h"
-#include "Program.h"
-#include "SingleInstance.h"
-#include "Texts.h"
-#include "UiSeam.h"
+#include "app/Ana.h"
+#include "app/Program.h"
+#include "app/SingleInstance.h"
+#include "app/Texts.h"
+#include "ui/UiSeam.h"
 
 #include <QApplication>
 

@@ -1,9 +1,9 @@
 // Throughput of the readers and the number text, in process (Google Benchmark).
 
-#include "Hesap.h"
-#include "NumberText.h"
-#include "Readers.h"
-#include "generate.h"
+#include "bench/generate.h"
+#include "core/Hesap.h"
+#include "core/NumberText.h"
+#include "core/Readers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // against the yardstick of writing the same number of bytes through the same file transaction.
 // The file sizes are reported as the "bytes" counter.
 
-#include "DwgWriter.h"
-#include "DxfWriter.h"
-#include "VectorDrawing.h"
+#include "cadkit/DwgWriter.h"
+#include "cadkit/DxfWriter.h"
+#include "cadkit/VectorDrawing.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 //
 //   drawing_memory PATH_TO_M47CONV [WORK_DIR] [POINTS] [LINE_MIB] [NUL_MIB]
 
-#include "generate.h"
+#include "bench/generate.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

@@ -1,4 +1,4 @@
-#include "generate.h"
+#include "bench/generate.h"
 
 #include <cstdio>
 #include <fstream>

@@ -2,7 +2,7 @@
 // same bytes. Per byte the search must cost the same at every length: bytes_per_second stays level
 // from the shortest line to the longest (it fell with the length while the search was quadratic).
 
-#include "GsiLine.h"
+#include "core/GsiLine.h"
 
 #include <benchmark/benchmark.h>
 

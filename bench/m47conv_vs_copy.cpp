@@ -12,7 +12,7 @@
 // Each round runs the yardstick and then m47conv, so a busy machine slows both alike; the first
 // round only warms the page cache and is not counted.
 
-#include "generate.h"
+#include "bench/generate.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>

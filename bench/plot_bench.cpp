@@ -1,10 +1,10 @@
 // Plotting a million points (CAD32Cizim) against loading the same file into the workspace, in one
 // run: the plot should take less time than the load. Counters give the drawing's memory per point.
 
-#include "KitDocument.h"
-#include "Plot.h"
-#include "Readers.h"
-#include "generate.h"
+#include "bench/generate.h"
+#include "cadkit/KitDocument.h"
+#include "cadview/Plot.h"
+#include "core/Readers.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 // The document side of the kit's operations; nothing here needs a window.
-#include "CadKit.h"
+#include "cadkit/CadKit.h"
 
-#include "DwgWriter.h"
-#include "DxfWriter.h"
-#include "KitDocument.h"
-#include "KitState.h"
-#include "VecFile.h"
+#include "cadkit/DwgWriter.h"
+#include "cadkit/DxfWriter.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/KitState.h"
+#include "cadkit/VecFile.h"
 
 #include <algorithm>
 #include <cctype>

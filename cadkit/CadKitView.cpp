@@ -1,7 +1,7 @@
 // The window side of the kit's operations.
-#include "CadKit.h"
+#include "cadkit/CadKit.h"
 
-#include "View.h"
+#include "cadkit/View.h"
 
 namespace cadkit {
 

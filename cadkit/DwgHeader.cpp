@@ -1,6 +1,6 @@
-#include "DwgHeader.h"
+#include "cadkit/DwgHeader.h"
 
-#include "DwgObjects.h"
+#include "cadkit/DwgObjects.h"
 
 namespace cadkit::dwg {
 

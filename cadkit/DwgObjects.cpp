@@ -1,4 +1,4 @@
-#include "DwgObjects.h"
+#include "cadkit/DwgObjects.h"
 
 #include <bit>
 

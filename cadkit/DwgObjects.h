@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DwgBits.h"
+#include "cadkit/DwgBits.h"
 
 #include <cstdint>
 #include <string>

@@ -1,9 +1,9 @@
-#include "DwgWriter.h"
+#include "cadkit/DwgWriter.h"
 
-#include "DwgBits.h"
-#include "DwgHeader.h"
-#include "DwgObjects.h"
-#include "Progress.h"
+#include "cadkit/DwgBits.h"
+#include "cadkit/DwgHeader.h"
+#include "cadkit/DwgObjects.h"
+#include "cadkit/Progress.h"
 
 #include <algorithm>
 #include <array>

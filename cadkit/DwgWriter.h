@@ -1,7 +1,7 @@
 #pragma once
 
-#include "DrawingSource.h"
-#include "FileWrite.h"
+#include "cadkit/DrawingSource.h"
+#include "cadkit/FileWrite.h"
 
 #include <filesystem>
 #include <ostream>

@@ -1,8 +1,8 @@
-#include "DxfWriter.h"
+#include "cadkit/DxfWriter.h"
 
-#include "DwgObjects.h"
-#include "DxfOut.h"
-#include "Progress.h"
+#include "cadkit/DwgObjects.h"
+#include "cadkit/DxfOut.h"
+#include "cadkit/Progress.h"
 
 #include <algorithm>
 #include <limits>

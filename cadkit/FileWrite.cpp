@@ -1,10 +1,10 @@
-#include "FileWrite.h"
+#include "cadkit/FileWrite.h"
 
-#include "Errors.h"
-#include "FileTransaction.h"
-#include "LineList.h"
-#include "PendingFile.h"
-#include "TempFiles.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "base/FileTransaction.h"
+#include "base/PendingFile.h"
+#include "base/TempFiles.h"
 
 #include <system_error>
 

@@ -1,6 +1,6 @@
-#include "KitDocument.h"
+#include "cadkit/KitDocument.h"
 
-#include "LineList.h"
+#include "base/LargePages.h"
 
 #include <algorithm>
 #include <stdexcept>

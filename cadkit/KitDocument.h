@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DrawingSource.h"
+#include "cadkit/DrawingSource.h"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CadKit.h"
+#include "cadkit/CadKit.h"
 
 #include <array>
 #include <string>

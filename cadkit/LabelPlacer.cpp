@@ -1,6 +1,6 @@
-#include "LabelPlacer.h"
+#include "cadkit/LabelPlacer.h"
 
-#include "Codepage.h"
+#include "base/Codepage.h"
 
 #include <QFontMetricsF>
 

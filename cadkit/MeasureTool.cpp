@@ -1,6 +1,6 @@
-#include "MeasureTool.h"
+#include "cadkit/MeasureTool.h"
 
-#include "KitTexts.h"
+#include "cadkit/KitTexts.h"
 
 #include <QFontMetrics>
 #include <QPainter>

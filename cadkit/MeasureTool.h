@@ -1,7 +1,7 @@
 #pragma once
 
-#include "SpatialIndex.h"
-#include "ViewTransform.h"
+#include "cadkit/SpatialIndex.h"
+#include "cadkit/ViewTransform.h"
 
 #include <QPointF>
 #include <QRect>

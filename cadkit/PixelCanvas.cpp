@@ -1,4 +1,4 @@
-#include "PixelCanvas.h"
+#include "cadkit/PixelCanvas.h"
 
 #include <algorithm>
 #include <cmath>

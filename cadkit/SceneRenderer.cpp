@@ -1,10 +1,10 @@
-#include "SceneRenderer.h"
+#include "cadkit/SceneRenderer.h"
 
-#include "CadKit.h"
-#include "KitDocument.h"
-#include "PixelCanvas.h"
-#include "SpatialIndex.h"
-#include "ViewTransform.h"
+#include "cadkit/CadKit.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/PixelCanvas.h"
+#include "cadkit/SpatialIndex.h"
+#include "cadkit/ViewTransform.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "LabelPlacer.h"
+#include "cadkit/LabelPlacer.h"
 
 #include <QImage>
 

@@ -1,6 +1,6 @@
-#include "SpatialIndex.h"
+#include "cadkit/SpatialIndex.h"
 
-#include "KitDocument.h"
+#include "cadkit/KitDocument.h"
 
 #include <algorithm>
 #include <cmath>

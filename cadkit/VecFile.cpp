@@ -1,7 +1,7 @@
-#include "VecFile.h"
+#include "cadkit/VecFile.h"
 
-#include "FileWrite.h"
-#include "KitDocument.h"
+#include "cadkit/FileWrite.h"
+#include "cadkit/KitDocument.h"
 
 #include <array>
 #include <charconv>

@@ -1,8 +1,8 @@
-#include "View.h"
+#include "cadkit/View.h"
 
-#include "Codepage.h"
-#include "KitDocument.h"
-#include "KitTexts.h"
+#include "base/Codepage.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/KitTexts.h"
 
 #include <QContextMenuEvent>
 #include <QInputDialog>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "KitState.h"
-#include "MeasureTool.h"
-#include "SceneRenderer.h"
-#include "SpatialIndex.h"
-#include "ViewTransform.h"
+#include "cadkit/KitState.h"
+#include "cadkit/MeasureTool.h"
+#include "cadkit/SceneRenderer.h"
+#include "cadkit/SpatialIndex.h"
+#include "cadkit/ViewTransform.h"
 
 #include <QImage>
 #include <QMenu>

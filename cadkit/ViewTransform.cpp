@@ -1,4 +1,4 @@
-#include "ViewTransform.h"
+#include "cadkit/ViewTransform.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "SpatialIndex.h"
+#include "cadkit/SpatialIndex.h"
 
 #include <QPointF>
 

@@ -1,11 +1,12 @@
-#include "CadArchive.h"
+#include "cadview/CadArchive.h"
 
-#include "CadTexts.h"
-#include "Errors.h"
-#include "FileTransaction.h"
-#include "LineList.h"
-#include "PendingFile.h"
-#include "TempFiles.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "base/FileTransaction.h"
+#include "base/PendingFile.h"
+#include "base/TempFiles.h"
+#include "cadview/CadTexts.h"
+#include "core/LineList.h"
 
 #include <zip.h>
 

@@ -1,8 +1,8 @@
-#include "CadViewHost.h"
+#include "cadview/CadViewHost.h"
 
-#include "CadTexts.h"
-#include "Codepage.h"
-#include "Plot.h"
+#include "base/Codepage.h"
+#include "cadview/CadTexts.h"
+#include "cadview/Plot.h"
 
 #include <QEvent>
 #include <QVBoxLayout>

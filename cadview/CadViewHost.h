@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CadKit.h"
-#include "DrawingExport.h"
-#include "ParallelLoad.h"
-#include "Workspace.h"
+#include "cadkit/CadKit.h"
+#include "cadview/DrawingExport.h"
+#include "core/ParallelLoad.h"
+#include "core/Workspace.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,14 +1,15 @@
-#include "DrawingExport.h"
+#include "cadview/DrawingExport.h"
 
-#include "CadArchive.h"
-#include "CadTexts.h"
-#include "LineList.h"
-#include "UiSeam.h"
+#include "base/Codepage.h"
+#include "cadview/CadArchive.h"
+#include "cadview/CadTexts.h"
+#include "core/LineList.h"
+#include "ui/UiSeam.h"
 
-#include "FileTransaction.h"
-#include "ListFile.h"
-#include "PendingFile.h"
-#include "TempFiles.h"
+#include "base/FileTransaction.h"
+#include "base/PendingFile.h"
+#include "base/TempFiles.h"
+#include "core/ListFile.h"
 
 #include <QApplication>
 #include <QEventLoop>

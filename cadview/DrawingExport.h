@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CadKit.h"
-#include "PrivateTemp.h"
-#include "Workspace.h"
+#include "cadkit/CadKit.h"
+#include "cadview/PrivateTemp.h"
+#include "core/Workspace.h"
 
 #include <QString>
 

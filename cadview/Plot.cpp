@@ -1,10 +1,10 @@
-#include "Plot.h"
+#include "cadview/Plot.h"
 
-#include "CadTexts.h"
-#include "CoordFormat.h"
-#include "Hesap.h"
-#include "NumberText.h"
-#include "ParallelLoad.h"
+#include "cadview/CadTexts.h"
+#include "core/CoordFormat.h"
+#include "core/Hesap.h"
+#include "core/NumberText.h"
+#include "core/ParallelLoad.h"
 
 #include <cmath>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "CadKit.h"
-#include "Errors.h"
-#include "ParallelLoad.h"
-#include "Workspace.h"
+#include "base/Errors.h"
+#include "cadkit/CadKit.h"
+#include "core/ParallelLoad.h"
+#include "core/Workspace.h"
 
 #include <array>
 #include <optional>

@@ -1,7 +1,8 @@
-#include "PrivateTemp.h"
+#include "cadview/PrivateTemp.h"
 
-#include "Errors.h"
-#include "LineList.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "core/LineList.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,19 +1,19 @@
-#include "Convert.h"
+#include "cli/Convert.h"
 
-#include "Codepage.h"
-#include "CoordFormat.h"
-#include "Errors.h"
-#include "FileTransaction.h"
-#include "Hesap.h"
-#include "LineReader.h"
-#include "ListFile.h"
-#include "ParallelRead.h"
-#include "Readers.h"
-#include "TempFiles.h"
-#include "Version.h"
-#include "Workspace.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "base/FileTransaction.h"
+#include "base/TempFiles.h"
+#include "base/Version.h"
+#include "cli/ParallelRead.h"
+#include "core/CoordFormat.h"
+#include "core/Hesap.h"
+#include "core/LineReader.h"
+#include "core/ListFile.h"
+#include "core/Readers.h"
+#include "core/Workspace.h"
 #ifdef M47_CLI_DRAWING
-#include "Drawing.h"
+#include "cli/Drawing.h"
 #endif
 
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "JobFormat.h"
+#include "core/JobFormat.h"
 
 #include <filesystem>
 #include <optional>

@@ -1,18 +1,19 @@
-#include "Drawing.h"
+#include "cli/Drawing.h"
 
-#include "CadArchive.h"
-#include "CadTexts.h"
-#include "DwgWriter.h"
-#include "DxfWriter.h"
-#include "Errors.h"
-#include "FileWrite.h"
-#include "KitDocument.h"
-#include "LineList.h"
-#include "PendingFile.h"
-#include "Plot.h"
-#include "VecFile.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "base/PendingFile.h"
+#include "cadkit/DwgWriter.h"
+#include "cadkit/DxfWriter.h"
+#include "cadkit/FileWrite.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/VecFile.h"
+#include "cadview/CadArchive.h"
+#include "cadview/CadTexts.h"
+#include "cadview/Plot.h"
+#include "core/LineList.h"
 
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineSink.h"
-#include "ParallelRead.h"
+#include "cli/ParallelRead.h"
+#include "core/LineSink.h"
 
 #include <filesystem>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "ParallelRead.h"
+#include "cli/ParallelRead.h"
 
-#include "Readers.h"
+#include "core/Readers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "LineReader.h"
-#include "LineSink.h"
+#include "core/LineReader.h"
+#include "core/LineSink.h"
 
 #include <cstdint>
 #include <functional>

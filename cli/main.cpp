@@ -1,5 +1,5 @@
-#include "Convert.h"
-#include "Errors.h"
+#include "base/Errors.h"
+#include "cli/Convert.h"
 
 #include <csignal>
 #include <iostream>

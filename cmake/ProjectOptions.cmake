@@ -33,6 +33,6 @@ if(M47_FUZZ)
 endif()
 
 # The program version, for --version, the window caption and the about box.
-configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in ${PROJECT_BINARY_DIR}/generated/Version.h @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/cmake/Version.h.in ${PROJECT_BINARY_DIR}/generated/base/Version.h @ONLY)
 add_library(project_version INTERFACE)
 target_include_directories(project_version INTERFACE ${PROJECT_BINARY_DIR}/generated)

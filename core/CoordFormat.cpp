@@ -1,6 +1,6 @@
-#include "CoordFormat.h"
+#include "core/CoordFormat.h"
 
-#include "Hesap.h"
+#include "core/Hesap.h"
 
 #include <array>
 

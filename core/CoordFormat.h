@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NumberText.h"
+#include "core/NumberText.h"
 
 #include <string>
 #include <string_view>

@@ -1,8 +1,8 @@
-#include "CoordFormat.h"
-#include "Errors.h"
-#include "GsiLine.h"
-#include "Hesap.h"
-#include "Readers.h"
+#include "base/Errors.h"
+#include "core/CoordFormat.h"
+#include "core/GsiLine.h"
+#include "core/Hesap.h"
+#include "core/Readers.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "GsiLine.h"
+#include "core/GsiLine.h"
 
-#include "Hesap.h"
+#include "core/Hesap.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "Hesap.h"
+#include "core/Hesap.h"
 
-#include "Codepage.h"
+#include "base/Codepage.h"
 
 #include <array>
 

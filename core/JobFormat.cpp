@@ -1,6 +1,6 @@
-#include "JobFormat.h"
+#include "core/JobFormat.h"
 
-#include "Hesap.h"
+#include "core/Hesap.h"
 
 #include <algorithm>
 #include <array>

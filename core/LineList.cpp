@@ -1,6 +1,8 @@
-#include "LineList.h"
+#include "core/LineList.h"
 
-#include "Errors.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "base/LargePages.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -13,9 +15,6 @@
 
 #ifdef _WIN32
 #include <share.h>
-#endif
-#ifdef __linux__
-#include <sys/mman.h>
 #endif
 
 namespace core {
@@ -174,23 +173,6 @@ void LineList::reserve(std::size_t lines, std::size_t bytes)
         adviseLargePages(m_text.data() + m_text.size(), m_text.capacity() - m_text.size());
 }
 
-void adviseLargePages(const void* data, std::size_t bytes) noexcept
-{
-#ifdef __linux__
-    constexpr std::uintptr_t kLarge = std::uintptr_t{2} << 20;
-    if (bytes < 2 * kLarge)
-        return;
-    const auto begin = reinterpret_cast<std::uintptr_t>(data);
-    const std::uintptr_t first = (begin + kLarge - 1) & ~(kLarge - 1);
-    const std::uintptr_t last = (begin + bytes) & ~(kLarge - 1);
-    if (last > first)
-        madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE); // a hint: failure is harmless
-#else
-    (void)data;
-    (void)bytes;
-#endif
-}
-
 std::size_t LineList::fileSize() const noexcept
 {
     std::size_t total = 0;
@@ -206,17 +188,6 @@ std::vector<std::string> LineList::toVector() const
     for (std::size_t i = 0; i < size(); ++i)
         out.emplace_back((*this)[i]);
     return out;
-}
-
-std::string pathToUtf8(const std::filesystem::path& path)
-{
-    const auto u8 = path.u8string();
-    return {reinterpret_cast<const char*>(u8.data()), u8.size()};
-}
-
-std::filesystem::path pathFromUtf8(std::string_view utf8)
-{
-    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
 namespace {

@@ -132,13 +132,4 @@ std::string readFileBytes(const std::filesystem::path& path, const ReadProgress&
 std::FILE* openFileForReading(const std::filesystem::path& path);
 [[noreturn]] void throwCannotOpen(const std::filesystem::path& path, int error);
 
-// Asks the system to back [data, data + bytes) with large pages where it can (Linux transparent
-// huge pages): a buffer of many megabytes then costs a few hundred page faults, not tens of
-// thousands. Call it before the memory is first written; small buffers are left alone.
-void adviseLargePages(const void* data, std::size_t bytes) noexcept;
-
-// A path as UTF-8 text, for messages.
-std::string pathToUtf8(const std::filesystem::path& path);
-std::filesystem::path pathFromUtf8(std::string_view utf8);
-
 } // namespace core

@@ -1,6 +1,6 @@
-#include "LineReader.h"
+#include "core/LineReader.h"
 
-#include "LineList.h"
+#include "core/LineList.h"
 
 #include <algorithm>
 #include <cerrno>

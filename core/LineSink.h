@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Hesap.h"
-#include "LineList.h"
+#include "core/Hesap.h"
+#include "core/LineList.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,7 +1,8 @@
-#include "ListFile.h"
+#include "core/ListFile.h"
 
-#include "Errors.h"
-#include "TempFiles.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "base/TempFiles.h"
 
 #ifdef __linux__
 #include <fcntl.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "FileTransaction.h"
-#include "LineList.h"
-#include "LineSink.h"
+#include "base/FileTransaction.h"
+#include "core/LineList.h"
+#include "core/LineSink.h"
 
 #include <cstdio>
 #include <future>

@@ -1,8 +1,8 @@
-#include "NumberText.h"
+#include "core/NumberText.h"
 
-#include "Codepage.h"
-#include "Errors.h"
-#include "Hesap.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "core/Hesap.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
-#include "CoordFormat.h"
-#include "Hesap.h"
-#include "Readers.h"
+#include "core/CoordFormat.h"
+#include "core/Hesap.h"
+#include "core/Readers.h"
 
 #include <algorithm>
 #include <cmath>

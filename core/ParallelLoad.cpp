@@ -1,6 +1,7 @@
-#include "ParallelLoad.h"
+#include "core/ParallelLoad.h"
 
-#include "Readers.h"
+#include "base/LargePages.h"
+#include "core/Readers.h"
 
 #include <array>
 

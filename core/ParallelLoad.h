@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobFormat.h"
-#include "Workspace.h"
+#include "core/JobFormat.h"
+#include "core/Workspace.h"
 
 #include <algorithm>
 #include <atomic>

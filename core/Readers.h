@@ -1,11 +1,11 @@
 #pragma once
 
-#include "GsiLine.h"
-#include "JobFormat.h"
-#include "LineSink.h"
-#include "NumberText.h"
-#include "ParallelLoad.h"
-#include "Workspace.h"
+#include "core/GsiLine.h"
+#include "core/JobFormat.h"
+#include "core/LineSink.h"
+#include "core/NumberText.h"
+#include "core/ParallelLoad.h"
+#include "core/Workspace.h"
 
 #include <filesystem>
 #include <functional>

@@ -1,6 +1,6 @@
-#include "Workspace.h"
+#include "core/Workspace.h"
 
-#include "JobFormat.h"
+#include "core/JobFormat.h"
 
 namespace core {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "JobFormat.h"
-#include "LineList.h"
+#include "core/JobFormat.h"
+#include "core/LineList.h"
 
 #include <cstdint>
 #include <string>

@@ -3,8 +3,8 @@
 // line (libFuzzer's -timeout catches a search that is not). The bytes read as a line not yet split
 // must give what their split form gives.
 
-#include "GsiLine.h"
-#include "Hesap.h"
+#include "core/GsiLine.h"
+#include "core/Hesap.h"
 
 #include <cstddef>
 #include <cstdint>

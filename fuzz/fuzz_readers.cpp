@@ -2,10 +2,10 @@
 // file. The readers may refuse a line (FormatError) but must never crash, and reading line by line
 // must give the same lists as reading the whole text.
 
-#include "Errors.h"
-#include "LineList.h"
-#include "NumberText.h"
-#include "Readers.h"
+#include "base/Errors.h"
+#include "core/LineList.h"
+#include "core/NumberText.h"
+#include "core/Readers.h"
 
 #include <cstddef>
 #include <cstdint>

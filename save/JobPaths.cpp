@@ -1,7 +1,7 @@
-#include "JobPaths.h"
+#include "save/JobPaths.h"
 
-#include "Codepage.h"
-#include "JobFormat.h"
+#include "base/Codepage.h"
+#include "core/JobFormat.h"
 
 #include <algorithm>
 

@@ -1,8 +1,9 @@
-#include "SaveCommand.h"
+#include "save/SaveCommand.h"
 
-#include "JobPaths.h"
-#include "ListFile.h"
-#include "Workspace.h"
+#include "base/Codepage.h"
+#include "core/ListFile.h"
+#include "core/Workspace.h"
+#include "save/JobPaths.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "UiSeam.h"
-#include "Workspace.h"
+#include "core/Workspace.h"
+#include "ui/UiSeam.h"
 
 #include <functional>
 

@@ -7,10 +7,10 @@
 //   cad_view_bench [--benchmark_...]      (QT_QPA_PLATFORM defaults to offscreen)
 //   CAD_VIEW_BENCH_IMAGES=dir cad_view_bench   also saves the two redraws as PNG files in dir
 
-#include "CadKit.h"
-#include "KitDocument.h"
-#include "KitState.h"
-#include "View.h"
+#include "cadkit/CadKit.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/KitState.h"
+#include "cadkit/View.h"
 
 #include <QApplication>
 #include <QDir>

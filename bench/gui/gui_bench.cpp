@@ -5,10 +5,10 @@
 //
 //   gui_bench [--benchmark_...]      (QT_QPA_PLATFORM defaults to offscreen)
 
-#include "Ana.h"
-#include "FileTransaction.h"
-#include "UiSeam.h"
-#include "generate.h"
+#include "app/Ana.h"
+#include "base/FileTransaction.h"
+#include "bench/generate.h"
+#include "ui/UiSeam.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,14 +2,14 @@
 // drop wrapper, the about box's link, the line list model and view, reading a file with progress,
 // Qt's Turkish texts and the number format.
 
-#include "About.h"
-#include "Errors.h"
-#include "FakeUi.h"
-#include "LineList.h"
-#include "LineListView.h"
-#include "Program.h"
-#include "SingleInstance.h"
-#include "UFileCatcher.h"
+#include "app/About.h"
+#include "app/LineListView.h"
+#include "app/Program.h"
+#include "app/SingleInstance.h"
+#include "app/UFileCatcher.h"
+#include "base/Errors.h"
+#include "core/LineList.h"
+#include "tests/app/FakeUi.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>

@@ -2,15 +2,15 @@
 // each load, the status texts of the kit's notifications, the resize guard, the command on showing
 // the tab, and the export of the drawing as .cad, .dwg and .dxf with its boxes and temporary files.
 
-#include "Ana.h"
-#include "CadKit.h"
-#include "Codepage.h"
-#include "FakeUi.h"
-#include "KitDocument.h"
-#include "KitState.h"
-#include "View.h"
-#include "Zaman.h"
-#include "ZipRead.h"
+#include "app/Ana.h"
+#include "app/Zaman.h"
+#include "base/Codepage.h"
+#include "cadkit/CadKit.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/KitState.h"
+#include "cadkit/View.h"
+#include "tests/app/FakeUi.h"
+#include "tests/cadview/ZipRead.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -42,7 +42,7 @@
 #include <map>
 #include <string>
 
-#include "../core/ImmutableFlag.h"
+#include "tests/core/ImmutableFlag.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>

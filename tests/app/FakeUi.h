@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UiSeam.h"
+#include "ui/UiSeam.h"
 
 #include <QList>
 #include <QString>

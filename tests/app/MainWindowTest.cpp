@@ -2,15 +2,15 @@
 // file by the open command, the command line and drops, captions and status texts, the settings
 // dialog, deleting lines, the tab rules, the application menu and the error box.
 
-#include "Ana.h"
-#include "Codepage.h"
-#include "CoordFormat.h"
-#include "FakeUi.h"
-#include "JobFormat.h"
-#include "LineList.h"
-#include "LineListView.h"
-#include "Program.h"
-#include "Zaman.h"
+#include "app/Ana.h"
+#include "app/LineListView.h"
+#include "app/Program.h"
+#include "app/Zaman.h"
+#include "base/Codepage.h"
+#include "core/CoordFormat.h"
+#include "core/JobFormat.h"
+#include "core/LineList.h"
+#include "tests/app/FakeUi.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,11 +1,11 @@
 // The drawing file writers checked by independent readers: LibreDWG and libdxfrw (the reader LibreCAD
 // uses) read the DWG files, ezdxf reads and audits the DXF files; every entity must come back with
 // its exact coordinates, layer and text.
-#include "Codepage.h"
-#include "DwgWriter.h"
-#include "DxfWriter.h"
-#include "TempFolder.h"
-#include "VectorDrawing.h"
+#include "base/Codepage.h"
+#include "cadkit/DwgWriter.h"
+#include "cadkit/DxfWriter.h"
+#include "cadkit/VectorDrawing.h"
+#include "tests/cadkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "DwgBits.h"
+#include "cadkit/DwgBits.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,8 @@
-#include "FileWrite.h"
-#include "LineList.h"
+#include "cadkit/FileWrite.h"
+#include "base/Codepage.h"
+#include "core/LineList.h"
 
-#include "TempFolder.h"
+#include "tests/cadkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "CadKit.h"
-#include "KitDocument.h"
-#include "KitState.h"
-#include "VecFile.h"
+#include "cadkit/CadKit.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/KitState.h"
+#include "cadkit/VecFile.h"
 
 #include <gtest/gtest.h>
 
-#include "../core/TestUtil.h"
+#include "tests/core/TestUtil.h"
 
 #include <cmath>
 #include <cstring>

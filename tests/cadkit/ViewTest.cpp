@@ -2,14 +2,14 @@
 // zooms, wheel and pan, the picking commands with snapping, Esc, the view menu, regeneration,
 // clearing, the drawing itself, and the index and name placement underneath.
 
-#include "View.h"
-#include "CadKit.h"
-#include "KitDocument.h"
-#include "KitState.h"
-#include "LabelPlacer.h"
-#include "MeasureTool.h"
-#include "SceneRenderer.h"
-#include "SpatialIndex.h"
+#include "cadkit/View.h"
+#include "cadkit/CadKit.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/KitState.h"
+#include "cadkit/LabelPlacer.h"
+#include "cadkit/MeasureTool.h"
+#include "cadkit/SceneRenderer.h"
+#include "cadkit/SpatialIndex.h"
 
 #include <QAction>
 #include <QApplication>

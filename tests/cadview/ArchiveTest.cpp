@@ -1,12 +1,12 @@
 // The .cad archive: exactly one entry "doc.vec" holding the drawing's bytes, read back with libzip;
 // failures leave no archive behind.
 
-#include "CadArchive.h"
+#include "cadview/CadArchive.h"
 
 #include <gtest/gtest.h>
 
-#include "../core/TestUtil.h"
-#include "ZipRead.h"
+#include "tests/cadview/ZipRead.h"
+#include "tests/core/TestUtil.h"
 
 #include <map>
 #include <string>

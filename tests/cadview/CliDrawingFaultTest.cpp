@@ -2,13 +2,14 @@
 // it writes the drawing, an input replaced while it is read, values beyond a double. Every case
 // checks the files of the folder afterwards, byte for byte.
 
-#include "Convert.h"
-#include "LineList.h"
+#include "base/Codepage.h"
+#include "cli/Convert.h"
+#include "core/LineList.h"
 
 #include <gtest/gtest.h>
 
-#include "../core/CliRun.h"
-#include "../core/TestUtil.h"
+#include "tests/core/CliRun.h"
+#include "tests/core/TestUtil.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,20 +1,21 @@
 // m47conv --drawing cad|dwg|dxf: the drawing beside the lists, the same as the program draws, in an
 // archive of one entry or as an AutoCAD drawing; all outputs or none.
 
-#include "Convert.h"
-#include "DwgWriter.h"
-#include "DxfWriter.h"
-#include "KitDocument.h"
-#include "LineList.h"
-#include "Plot.h"
-#include "Readers.h"
-#include "VecFile.h"
+#include "base/Codepage.h"
+#include "cadkit/DwgWriter.h"
+#include "cadkit/DxfWriter.h"
+#include "cadkit/KitDocument.h"
+#include "cadkit/VecFile.h"
+#include "cadview/Plot.h"
+#include "cli/Convert.h"
+#include "core/LineList.h"
+#include "core/Readers.h"
 
 #include <gtest/gtest.h>
 
-#include "../core/CliRun.h"
-#include "../core/TestUtil.h"
-#include "ZipRead.h"
+#include "tests/cadview/ZipRead.h"
+#include "tests/core/CliRun.h"
+#include "tests/core/TestUtil.h"
 
 #include <fstream>
 #include <sstream>

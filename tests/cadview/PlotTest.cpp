@@ -1,14 +1,14 @@
 // The plot: which points and rays each kind of source draws, where a point lands, and the pairing
 // of coordinate lines with the records they came from.
 
-#include "Plot.h"
-#include "Errors.h"
-#include "KitDocument.h"
-#include "Readers.h"
+#include "cadview/Plot.h"
+#include "base/Errors.h"
+#include "cadkit/KitDocument.h"
+#include "core/Readers.h"
 
 #include <gtest/gtest.h>
 
-#include "../core/TestUtil.h"
+#include "tests/core/TestUtil.h"
 
 #include <cstdio>
 

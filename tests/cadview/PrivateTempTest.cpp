@@ -1,13 +1,14 @@
 // The program's own temporary folder: made for the user alone, reused only when it is the user's
 // own real folder; anything else planted under its name is left alone.
 
-#include "PrivateTemp.h"
-#include "Errors.h"
-#include "LineList.h"
+#include "cadview/PrivateTemp.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "core/LineList.h"
 
 #include <gtest/gtest.h>
 
-#include "../core/TestUtil.h"
+#include "tests/core/TestUtil.h"
 
 #include <fstream>
 

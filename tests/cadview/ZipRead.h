@@ -1,6 +1,7 @@
 #pragma once
 
-#include "LineList.h"
+#include "base/Codepage.h"
+#include "core/LineList.h"
 
 #include <zip.h>
 

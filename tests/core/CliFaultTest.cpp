@@ -2,10 +2,11 @@
 // a full disk, links at backup names, inputs and outputs of one run that collide, signals sent to a
 // real m47conv process. Every case checks every file of the folder afterwards, byte for byte.
 
-#include "Convert.h"
-#include "Errors.h"
-#include "LineList.h"
-#include "TempFiles.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "base/TempFiles.h"
+#include "cli/Convert.h"
+#include "core/LineList.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,9 @@
 #include <sstream>
 #include <thread>
 
-#include "CliRun.h"
-#include "ImmutableFlag.h"
-#include "TestUtil.h"
+#include "tests/core/CliRun.h"
+#include "tests/core/ImmutableFlag.h"
+#include "tests/core/TestUtil.h"
 
 #ifdef __linux__
 #include <fcntl.h>

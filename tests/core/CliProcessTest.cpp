@@ -2,8 +2,9 @@
 // be looked at, a reader that closed the pipe, too little memory. Every case checks the files
 // afterwards, byte for byte.
 
-#include "JobFormat.h"
-#include "LineList.h"
+#include "base/Codepage.h"
+#include "core/JobFormat.h"
+#include "core/LineList.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 #include <map>
 #include <set>
 
-#include "CliRun.h"
-#include "TestUtil.h"
+#include "tests/core/CliRun.h"
+#include "tests/core/TestUtil.h"
 
 #ifdef __linux__
 #include <fcntl.h>

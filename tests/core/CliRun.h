@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Convert.h"
+#include "cli/Convert.h"
 
 #include <sstream>
 #include <string>

@@ -1,16 +1,17 @@
-#include "Convert.h"
-#include "Hesap.h"
-#include "JobFormat.h"
-#include "LineList.h"
-#include "Readers.h"
+#include "base/Codepage.h"
+#include "cli/Convert.h"
+#include "core/Hesap.h"
+#include "core/JobFormat.h"
+#include "core/LineList.h"
+#include "core/Readers.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
 
-#include "CliRun.h"
-#include "TestUtil.h"
+#include "tests/core/CliRun.h"
+#include "tests/core/TestUtil.h"
 
 namespace {
 

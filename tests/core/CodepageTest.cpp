@@ -1,4 +1,4 @@
-#include "Codepage.h"
+#include "base/Codepage.h"
 
 #include <gtest/gtest.h>
 

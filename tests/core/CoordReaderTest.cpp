@@ -1,13 +1,13 @@
-#include "Errors.h"
-#include "GsiLine.h"
-#include "Hesap.h"
-#include "Readers.h"
+#include "base/Errors.h"
+#include "core/GsiLine.h"
+#include "core/Hesap.h"
+#include "core/Readers.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "TestUtil.h"
+#include "tests/core/TestUtil.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "CoordFormat.h"
-#include "Hesap.h"
-#include "JobFormat.h"
-#include "Workspace.h"
+#include "core/CoordFormat.h"
+#include "core/Hesap.h"
+#include "core/JobFormat.h"
+#include "core/Workspace.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Hesap.h"
-#include "Codepage.h"
-#include "JobFormat.h"
+#include "core/Hesap.h"
+#include "base/Codepage.h"
+#include "core/JobFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
-#include "LineList.h"
-#include "Errors.h"
-#include "LineSink.h"
+#include "core/LineList.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "core/LineSink.h"
 
 #include <gtest/gtest.h>
 
@@ -205,11 +206,11 @@ TEST(LoadFileLines, OpensUnicodeNames)
 
 } // namespace
 
-#include "LineReader.h"
+#include "core/LineReader.h"
 
 #include <random>
 
-#include "TestUtil.h"
+#include "tests/core/TestUtil.h"
 
 namespace {
 

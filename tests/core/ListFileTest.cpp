@@ -1,9 +1,10 @@
-#include "ListFile.h"
-#include "Errors.h"
+#include "core/ListFile.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 
-#include "TestUtil.h"
+#include "tests/core/TestUtil.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "NumberText.h"
-#include "Errors.h"
+#include "core/NumberText.h"
+#include "base/Errors.h"
 
 #include <gtest/gtest.h>
 

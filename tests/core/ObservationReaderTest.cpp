@@ -1,9 +1,9 @@
-#include "Errors.h"
-#include "Readers.h"
+#include "base/Errors.h"
+#include "core/Readers.h"
 
 #include <gtest/gtest.h>
 
-#include "TestUtil.h"
+#include "tests/core/TestUtil.h"
 
 namespace {
 

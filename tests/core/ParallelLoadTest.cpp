@@ -1,10 +1,10 @@
-#include "ParallelLoad.h"
-#include "Errors.h"
-#include "Readers.h"
+#include "core/ParallelLoad.h"
+#include "base/Errors.h"
+#include "core/Readers.h"
 
 #include <gtest/gtest.h>
 
-#include "TestUtil.h"
+#include "tests/core/TestUtil.h"
 
 #include <optional>
 

@@ -1,12 +1,12 @@
-#include "SaveCommand.h"
-#include "Codepage.h"
-#include "Errors.h"
-#include "JobFormat.h"
-#include "JobPaths.h"
-#include "ListFile.h"
-#include "Workspace.h"
+#include "save/SaveCommand.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "core/JobFormat.h"
+#include "core/ListFile.h"
+#include "core/Workspace.h"
+#include "save/JobPaths.h"
 
-#include "WriteBlockers.h"
+#include "tests/save/WriteBlockers.h"
 
 #include <QDir>
 #include <QFile>

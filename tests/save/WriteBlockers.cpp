@@ -1,4 +1,4 @@
-#include "WriteBlockers.h"
+#include "tests/save/WriteBlockers.h"
 
 #include <QFile>
 
@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "../core/ImmutableFlag.h"
+#include "tests/core/ImmutableFlag.h"
 
 ReadOnlyFolder::ReadOnlyFolder(const QString& path)
     : m_path(path)

@@ -1,4 +1,4 @@
-#include "UiSeam.h"
+#include "ui/UiSeam.h"
 
 #include <QApplication>
 #include <QFileDialog>

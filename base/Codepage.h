@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,9 @@ char32_t cp1254ToUnicode(unsigned char byte);
 
 // The cp1254 byte of a code point, or '?' when the code page has none.
 char unicodeToCp1254(char32_t codePoint);
+
+// A path as UTF-8 text, for messages.
+std::string pathToUtf8(const std::filesystem::path& path);
+std::filesystem::path pathFromUtf8(std::string_view utf8);
 
 } // namespace core

@@ -1,7 +1,7 @@
-#include "PendingFile.h"
+#include "base/PendingFile.h"
 
-#include "LineList.h"
-#include "TempFiles.h"
+#include "base/Codepage.h"
+#include "base/TempFiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FolderLock.h"
+#include "base/FolderLock.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "Codepage.h"
+#include "base/Codepage.h"
 
 #include <array>
 #include <cstdint>
@@ -133,6 +133,17 @@ std::string utf8ToCp1254(std::string_view utf8)
         out += unicodeToCp1254(decodeUtf8(utf8, i));
     }
     return out;
+}
+
+std::string pathToUtf8(const std::filesystem::path& path)
+{
+    const auto u8 = path.u8string();
+    return {reinterpret_cast<const char*>(u8.data()), u8.size()};
+}
+
+std::filesystem::path pathFromUtf8(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
 }
 
 } // namespace core

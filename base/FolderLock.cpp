@@ -1,4 +1,4 @@
-#include "FolderLock.h"
+#include "base/FolderLock.h"
 
 #include <algorithm>
 #include <thread>

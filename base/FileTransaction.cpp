@@ -1,8 +1,8 @@
-#include "FileTransaction.h"
+#include "base/FileTransaction.h"
 
-#include "Errors.h"
-#include "LineList.h"
-#include "TempFiles.h"
+#include "base/Codepage.h"
+#include "base/Errors.h"
+#include "base/TempFiles.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "low/Bottom.h"
+#include <QString>

@@ -1,0 +1,5 @@
+#pragma once
+
+#include "Loose.h"
+#include "high/Top.h"
+#include <QString>
