@@ -33,3 +33,22 @@ step() {
     step_started=$SECONDS
 }
 took() { echo "   $1: $((SECONDS - step_started)) s"; }
+
+# Runs one m47conv in a copy of the inputs; the folder then holds exactly what it wrote.
+#   convert_in DIR CONV [ARGS...]: status, stdout and stderr go to DIR/.status, .out, .err
+convert_in() {
+    local dir=$1
+    shift
+    (cd "$dir" && set +e && "$@" >.out 2>.err
+        echo $? >.status)
+}
+
+# A copy of every example in DIR, and two of them again under a name with letters outside code page
+# 1254 (Greek, Cyrillic, CJK) beside Turkish ones. Needs $root, the project's folder.
+wide_name="ölçü_Ωμέγα_Жук_測量"
+setup_inputs() {
+    mkdir -p "$1"
+    cp "$root"/examples/* "$1"/
+    cp "$root/examples/ada.m47" "$1/$wide_name.m47"
+    cp "$root/examples/parsel.gsi" "$1/${wide_name}_parsel.GSI"
+}

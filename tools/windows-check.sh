@@ -103,21 +103,6 @@ took "installer"
 # ------------------------------------------------------------------------------------------------
 step "installed m47conv.exe against m47conv on every example"
 export SOURCE_DATE_EPOCH=1709629622
-# Runs one m47conv in a copy of the inputs; the folder then holds exactly what it wrote.
-convert_in() {
-    local dir=$1
-    shift
-    (cd "$dir" && set +e && "$@" >.out 2>.err
-        echo $? >.status)
-}
-# A name with letters outside code page 1254 (Greek, Cyrillic, CJK) beside Turkish ones.
-wide_name="ölçü_Ωμέγα_Жук_測量"
-setup_inputs() {
-    mkdir -p "$1"
-    cp "$root"/examples/* "$1"/
-    cp "$root/examples/ada.m47" "$1/$wide_name.m47"
-    cp "$root/examples/parsel.gsi" "$1/${wide_name}_parsel.GSI"
-}
 conv_exe="$inst_unix/m47conv.exe"
 keep_server
 compare_runs() {
