@@ -49,6 +49,10 @@ std::string_view windowsReason(int code)
         return msg::NotFound;
     case ERROR_DIRECTORY:
         return msg::NotAFolder;
+    case ERROR_READ_FAULT:
+    case ERROR_WRITE_FAULT:
+    case ERROR_IO_DEVICE:
+        return msg::InputOutput;
     default:
         return {};
     }
@@ -78,6 +82,7 @@ std::string reasonText(std::error_code error)
         {std::errc::not_a_directory,         msg::NotAFolder},
         {std::errc::too_many_symbolic_link_levels, msg::LinkLoop},
         {std::errc::not_enough_memory,       msg::OutOfMemory},
+        {std::errc::io_error,                msg::InputOutput},
     };
     // clang-format on
     for (const auto& [code, text] : known)

@@ -46,6 +46,7 @@ inline constexpr std::string_view InUse = "Dosya başka bir programda açık; o 
 inline constexpr std::string_view Busy = "Dosyayı şu an başka bir işlem yazıyor";
 inline constexpr std::string_view LinkLoop = "Yoldaki bağlantılar bir döngü oluşturuyor";
 inline constexpr std::string_view OutOfMemory = "Bellek yetmedi";
+inline constexpr std::string_view InputOutput = "Diskten okunamadı ya da diske yazılamadı (giriş/çıkış hatası)";
 } // namespace msg
 
 // The reason a file operation failed, for the user: Turkish for the cases above, the system's own

@@ -112,6 +112,7 @@ class CountingSink final : public core::LineSink
 public:
     void push_back(std::string_view) override { ++m_lines; }
     void insertFront(std::string_view) override { ++m_lines; }
+    void pushPieces(std::span<const std::string_view>, std::string_view) override { ++m_lines; }
     std::size_t size() const override { return m_lines; }
 
 private:

@@ -79,6 +79,18 @@ public:
         }
         m_inner->pushText(crlfText, lines);
     }
+    void pushPieces(std::span<const std::string_view> pieces, std::string_view source) override
+    {
+        std::size_t length = 0;
+        for (std::string_view piece : pieces)
+            length += piece.size();
+        std::string line;
+        line.reserve(length);
+        for (std::string_view piece : pieces)
+            line += piece;
+        plot(line);
+        m_inner->pushPieces(pieces, source);
+    }
     void insertFront(std::string_view line) override { m_inner->insertFront(line); }
     std::size_t size() const override { return m_inner->size(); }
     void reserve(std::size_t lines, std::size_t bytes) override { m_inner->reserve(lines, bytes); }

@@ -172,7 +172,7 @@ std::size_t pipeline(core::LineReader& reader, const std::array<core::LineSink*,
             marks(done.first->marks);
         }
         for (std::size_t k = 0; k < N; ++k)
-            sinks[k]->pushText(lists[k].text(), lists[k].size());
+            lists[k].sendTo(*sinks[k]); // the block still holds the pieces kept by reference
         total += done.first->lines;
         clearAll<N>(lists);
         blocks.give(std::move(done.first));

@@ -12,27 +12,6 @@ std::string_view coordWord(int layout) noexcept
     return layout >= 0 && layout <= 2 ? kWords[static_cast<std::size_t>(layout)] : std::string_view{};
 }
 
-namespace {
-
-char* putPiece(char* out, std::string_view piece)
-{
-    out = putText(out, piece);
-    *out++ = ' ';
-    return out;
-}
-
-char* putCode(char* out, std::string_view code, bool quote)
-{
-    if (quote)
-        *out++ = '"';
-    out = putText(out, code);
-    if (quote)
-        *out++ = '"';
-    return out;
-}
-
-} // namespace
-
 std::size_t coordLineRoom(std::string_view name, std::string_view y, std::string_view x, std::string_view z,
                           std::string_view code) noexcept
 {
@@ -42,27 +21,9 @@ std::size_t coordLineRoom(std::string_view name, std::string_view y, std::string
 char* writeCoordLine(char* out, std::string_view name, std::string_view y, std::string_view x, std::string_view z,
                      std::string_view code, int layout, bool quoteCode)
 {
-    switch (layout) {
-    case XYZ:
-        out = putPiece(out, name);
-        out = putPiece(out, x);
-        out = putPiece(out, y);
-        out = putPiece(out, z);
-        return putCode(out, code, quoteCode);
-    case NKT:
-        out = putPiece(out, y);
-        out = putPiece(out, x);
-        out = putPiece(out, z);
-        out = putPiece(out, name);
-        return putCode(out, code, quoteCode);
-    default:
-        out = putPiece(out, name);
-        out = putPiece(out, y);
-        out = putPiece(out, x);
-        out = putPiece(out, z);
-        out = putPiece(out, "0");
-        return putCode(out, code, true);
-    }
+    coordLinePieces([&out](std::string_view piece) { out = putText(out, piece); }, name, y, x, z, code, layout,
+                    quoteCode);
+    return out;
 }
 
 void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,

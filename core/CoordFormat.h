@@ -27,6 +27,46 @@ struct Point
 void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,
                      std::string_view z, std::string_view code, int layout, bool quoteCode);
 
+// The pieces the same line is made of, in order, each given to `put(std::string_view)`: the line is
+// their bytes one after the other.
+template <class Put>
+void coordLinePieces(Put&& put, std::string_view name, std::string_view y, std::string_view x, std::string_view z,
+                     std::string_view code, int layout, bool quoteCode)
+{
+    const auto field = [&put](std::string_view text) {
+        put(text);
+        put(" ");
+    };
+    const auto lastField = [&put](std::string_view text, bool quote) {
+        if (quote)
+            put("\"");
+        put(text);
+        if (quote)
+            put("\"");
+    };
+    switch (layout) {
+    case XYZ:
+        field(name);
+        field(x);
+        field(y);
+        field(z);
+        return lastField(code, quoteCode);
+    case NKT:
+        field(y);
+        field(x);
+        field(z);
+        field(name);
+        return lastField(code, quoteCode);
+    default:
+        field(name);
+        field(y);
+        field(x);
+        field(z);
+        field("0");
+        return lastField(code, true);
+    }
+}
+
 // The same line written at `out`, which has room for coordLineRoom() bytes; gives its end.
 char* writeCoordLine(char* out, std::string_view name, std::string_view y, std::string_view x, std::string_view z,
                      std::string_view code, int layout, bool quoteCode);

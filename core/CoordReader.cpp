@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace core {
 namespace {
@@ -59,13 +60,10 @@ void CoordinateReader::read(std::string_view raw)
         return;
     }
     m_code = "------";
-    if (m_gsi) {
+    if (m_gsi)
         readGsiLine(raw);
-    } else {
-        m_work.resize(raw.size());
-        std::replace_copy(raw.begin(), raw.end(), m_work.begin(), '"', ' ');
-        readListLine();
-    }
+    else
+        readListLine(raw);
     const std::string_view y = m_y.text();
     const std::string_view x = m_x.text();
     const std::string_view z = m_z.text();
@@ -74,6 +72,10 @@ void CoordinateReader::read(std::string_view raw)
     // a value holds it only as the stand-in for a missing one.
     if (holds(m_name, kMissing) || holds(m_code, kMissing) || y == kMissing || x == kMissing || z == kMissing)
         return;
+    if (m_name.size() >= kLongPiece || m_code.size() >= kLongPiece) {
+        addInPieces(raw, y, x, z);
+        return;
+    }
     // Each line is written where its list keeps it.
     char* const coords = m_coords.beginLine(coordLineRoom(m_name, y, x, z, m_code));
     m_coords.addLine(
@@ -82,6 +84,23 @@ void CoordinateReader::read(std::string_view raw)
     m_dat.addLine(static_cast<std::size_t>(writeJobRecord(record, m_name, x, y, z) - record));
     char* const index = m_inx.beginLine(indexLineRoom(m_name));
     m_inx.addLine(static_cast<std::size_t>(writeIndexLine(index, m_name) - index));
+}
+
+// A name or code that long is not copied: each line goes to its list as its pieces, the long ones
+// those of the input line. Such lines are longer than the widths the job's lines are padded to.
+void CoordinateReader::addInPieces(std::string_view raw, std::string_view y, std::string_view x, std::string_view z)
+{
+    static_assert(kLongPiece > JobLineWidth && kLongPiece > IndexLineWidth);
+    std::vector<std::string_view> pieces;
+    const auto put = [&pieces](std::string_view piece) { pieces.push_back(piece); };
+    coordLinePieces(put, m_name, y, x, z, m_code, m_coordOrder, false);
+    m_coords.pushPieces(pieces, raw);
+    pieces.clear();
+    jobRecordPieces(put, m_name, x, y, z);
+    m_dat.pushPieces(pieces, raw);
+    pieces.clear();
+    indexLinePieces(put, m_name);
+    m_inx.pushPieces(pieces, raw);
 }
 
 void CoordinateReader::finish(std::string_view jobPath8, const JobTime& now)
@@ -95,9 +114,10 @@ void CoordinateReader::finish(std::string_view jobPath8, const JobTime& now)
     m_inx.push_back(EndMarker);
 }
 
-void CoordinateReader::readListLine()
+// Quotes separate fields as spaces do, so the fields are views into the line itself.
+void CoordinateReader::readListLine(std::string_view raw)
 {
-    FieldCutter f(m_work);
+    FieldCutter f(raw);
     switch (m_coordOrder) {
     case XYZ:
         m_name = f.next();

@@ -62,15 +62,7 @@ char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::
 {
     char* const start = out;
     blank<JobLineWidth>(start);
-    *out++ = 'C';
-    *out++ = ',';
-    out = putText(out, name);
-    for (std::string_view value : {x, y, z}) {
-        *out++ = ',';
-        out = putText(out, value);
-        *out++ = '0';
-    }
-    out = putText(out, ",------,");
+    jobRecordPieces([&out](std::string_view piece) { out = putText(out, piece); }, name, x, y, z);
     return paddedEnd(start, out, JobLineWidth);
 }
 
@@ -96,9 +88,7 @@ char* writeIndexLine(char* out, std::string_view name)
 {
     char* const start = out;
     blank<IndexLineWidth>(start);
-    *out++ = 'C';
-    *out++ = ' ';
-    out = putText(out, name);
+    indexLinePieces([&out](std::string_view piece) { out = putText(out, piece); }, name);
     return paddedEnd(start, out, IndexLineWidth);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,26 @@ std::string jobRecord(std::string_view name, std::string_view x, std::string_vie
 // "C NAME" padded to 18.
 void appendIndexLine(std::string& out, std::string_view name);
 std::string indexLine(std::string_view name);
+
+// The pieces of the same lines before their padding, in order, each given to `put(std::string_view)`.
+template <class Put>
+void jobRecordPieces(Put&& put, std::string_view name, std::string_view x, std::string_view y, std::string_view z)
+{
+    put("C,");
+    put(name);
+    for (std::string_view value : {x, y, z}) {
+        put(",");
+        put(value);
+        put("0");
+    }
+    put(",------,");
+}
+template <class Put>
+void indexLinePieces(Put&& put, std::string_view name)
+{
+    put("C ");
+    put(name);
+}
 
 // The same lines written at `out`, which has room for the bytes the Room function gives; each gives
 // the line's end.

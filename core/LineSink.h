@@ -6,11 +6,18 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace core {
+
+// A piece of a line at least this long is passed on by reference rather than copied, where a sink can
+// (see LineSink::pushPieces): lines of some hundred megabytes are then written without copies of them.
+inline constexpr std::size_t kLongPiece = std::size_t{64} << 10;
 
 // Where a reader puts the lines it builds: a list in memory, or a file written as the lines come.
 // A reader adds lines in order and puts at most one line in front, after all others.
@@ -37,9 +44,25 @@ public:
     }
     virtual void addLine(std::size_t length) { push_back(std::string_view(m_room.data(), length)); }
 
+    // Adds one line given as the pieces it is made of, for a line with a long piece. A sink that
+    // passes its lines on later (TextSink) may keep the long pieces that lie inside `source` by
+    // reference: `source` then stays valid until they have been passed on.
+    virtual void pushPieces(std::span<const std::string_view> pieces, std::string_view source);
+
 private:
     std::string m_room;
 };
+
+inline void LineSink::pushPieces(std::span<const std::string_view> pieces, std::string_view)
+{
+    std::size_t length = 0;
+    for (std::string_view piece : pieces)
+        length += piece.size();
+    char* out = beginLine(length);
+    for (std::string_view piece : pieces)
+        out = putText(out, piece);
+    addLine(length);
+}
 
 inline void LineSink::pushText(std::string_view crlfText, std::size_t lines)
 {
@@ -51,7 +74,8 @@ inline void LineSink::pushText(std::string_view crlfText, std::size_t lines)
 }
 
 // The lines as the bytes of a list file, for a writer that takes whole blocks. Its memory is kept
-// across clear() and is not cleared before lines are written into it.
+// across clear() and is not cleared before lines are written into it. The long pieces of a line given
+// by pushPieces are kept by reference, not copied into the text.
 class TextSink final : public LineSink
 {
 public:
@@ -68,6 +92,11 @@ public:
         putText(putText(m_text.get(), line), "\r\n");
         m_used += line.size() + 2;
         ++m_lines;
+        for (Kept& kept : m_kept) {
+            ++kept.line;
+            kept.lineStart += line.size() + 2;
+            kept.at += line.size() + 2;
+        }
     }
     std::size_t size() const override { return m_lines; }
     void reserve(std::size_t lines, std::size_t bytes) override { makeRoom(bytes + 2 * lines); }
@@ -85,14 +114,76 @@ public:
         ++m_lines;
     }
 
+    void pushPieces(std::span<const std::string_view> pieces, std::string_view source) override
+    {
+        const std::size_t start = m_used;
+        std::size_t own = 0;
+        for (std::string_view piece : pieces)
+            own += keeps(piece, source) ? 0 : piece.size();
+        char* out = beginLine(own);
+        for (std::string_view piece : pieces) {
+            if (keeps(piece, source))
+                m_kept.push_back({m_lines, start, static_cast<std::size_t>(out - m_text.get()), piece, source});
+            else
+                out = putText(out, piece);
+        }
+        addLine(own);
+    }
+
+    // Passes the lines on to `sink` in order: as text, and those with kept pieces piece by piece.
+    void sendTo(LineSink& sink) const
+    {
+        std::size_t sentBytes = 0;
+        std::size_t sentLines = 0;
+        for (std::size_t k = 0; k < m_kept.size();) {
+            const Kept& first = m_kept[k];
+            if (first.line > sentLines)
+                sink.pushText(text().substr(sentBytes, first.lineStart - sentBytes), first.line - sentLines);
+            std::vector<std::string_view> pieces;
+            std::size_t at = first.lineStart;
+            for (; k < m_kept.size() && m_kept[k].line == first.line; ++k) {
+                pieces.push_back(text().substr(at, m_kept[k].at - at));
+                pieces.push_back(m_kept[k].piece);
+                at = m_kept[k].at;
+            }
+            const std::size_t end = text().find("\r\n", at);
+            pieces.push_back(text().substr(at, end - at));
+            sink.pushPieces(pieces, first.source);
+            sentBytes = end + 2;
+            sentLines = first.line + 1;
+        }
+        if (m_lines > sentLines)
+            sink.pushText(text().substr(sentBytes), m_lines - sentLines);
+    }
+
+    // The bytes of the lines, less the pieces kept by reference.
     std::string_view text() const noexcept { return {m_text.get(), m_used}; }
     void clear() noexcept
     {
         m_used = 0;
         m_lines = 0;
+        m_kept.clear();
     }
 
 private:
+    // A long piece of a line, kept where it is: the line's number and start in the text, and where in
+    // the text the piece goes.
+    struct Kept
+    {
+        std::size_t line;
+        std::size_t lineStart;
+        std::size_t at;
+        std::string_view piece;
+        std::string_view source;
+    };
+
+    static bool keeps(std::string_view piece, std::string_view source) noexcept
+    {
+        const std::less_equal<const char*> notAfter;
+        return piece.size() >= kLongPiece && notAfter(source.data(), piece.data())
+               && notAfter(piece.data() + piece.size(), source.data() + source.size());
+    }
+
     // Room for `bytes` more behind the lines.
     void makeRoom(std::size_t bytes)
     {
@@ -110,6 +201,7 @@ private:
     std::size_t m_capacity = 0;
     std::size_t m_used = 0;
     std::size_t m_lines = 0;
+    std::vector<Kept> m_kept;
 };
 
 class ListSink final : public LineSink

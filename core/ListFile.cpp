@@ -207,11 +207,30 @@ void ListFileWriter::pushText(std::string_view crlfText, std::size_t lines)
         m_buffer += crlfText;
         return;
     }
-    // Big blocks go straight to the file, without a copy into the buffer.
+    writeThrough(crlfText);
+}
+
+void ListFileWriter::pushPieces(std::span<const std::string_view> pieces, std::string_view)
+{
+    for (std::string_view piece : pieces) {
+        if (piece.size() < kDirectWrite)
+            m_buffer += piece;
+        else
+            writeThrough(piece);
+    }
+    m_buffer += "\r\n";
+    ++m_lines;
+    if (m_buffer.size() >= kChunk)
+        flushBuffer();
+}
+
+// Big blocks go straight to the file, without a copy into the buffer.
+void ListFileWriter::writeThrough(std::string_view bytes)
+{
     flushBuffer();
-    if (std::fwrite(crlfText.data(), 1, crlfText.size(), m_file) != crlfText.size())
+    if (std::fwrite(bytes.data(), 1, bytes.size(), m_file) != bytes.size())
         fail(errno ? errno : EIO);
-    wrote(crlfText.size());
+    wrote(bytes.size());
 }
 
 void ListFileWriter::insertFront(std::string_view line)

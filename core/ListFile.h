@@ -44,6 +44,8 @@ public:
 
     void push_back(std::string_view line) override;
     void pushText(std::string_view crlfText, std::size_t lines) override;
+    // Long pieces are written from where they are, without a copy.
+    void pushPieces(std::span<const std::string_view> pieces, std::string_view source) override;
     // Sets the front line, replacing one set before.
     void insertFront(std::string_view line) override;
     std::size_t size() const override { return m_lines; }
@@ -62,6 +64,7 @@ public:
 
 private:
     void flushBuffer();
+    void writeThrough(std::string_view bytes);
     void wrote(std::size_t bytes);
     bool startEarlySync();
     int waitEarlySync() noexcept;

@@ -83,8 +83,9 @@ public:
     void continuing() noexcept { m_skipNext = false; }
 
 private:
-    void readListLine();
+    void readListLine(std::string_view raw);
     void readGsiLine(std::string_view raw);
+    void addInPieces(std::string_view raw, std::string_view y, std::string_view x, std::string_view z);
 
     LineSink& m_coords;
     LineSink& m_dat;
@@ -92,9 +93,8 @@ private:
     const int m_coordOrder;
     const bool m_gsi;
     bool m_skipNext;
-    std::string m_work;
     GsiFields m_fields;
-    // The pieces of the line being read; the names look into m_work or the line itself.
+    // The pieces of the line being read; the names look into the line itself.
     std::string_view m_name, m_code;
     NumberPiece m_y, m_x, m_z;
 };

@@ -206,4 +206,91 @@ TEST_F(CliBlocksTest, NktFileSkipsOnlyItsFirstLine)
     EXPECT_EQ(testutil::readBytes(dir.path() / "out" / "BUYUK.DAT"), testutil::joinCrLf(dat));
 }
 
+// A name or a code of hundreds of kilobytes is written from the input line as it stands, not copied;
+// the files and the lists hold the same bytes as for a name of ordinary length.
+struct LongFieldCase
+{
+    const char* name;
+    const char* kind; // the input's extension and the --coord choice
+    int coordOrder;
+    std::string text; // {n} the name, {c} the code
+    bool longName;
+    bool longCode;
+};
+
+class LongFields : public CliTest, public testing::WithParamInterface<LongFieldCase>
+{
+protected:
+    static std::string filled(std::string text, const std::string& name, const std::string& code)
+    {
+        for (std::size_t at = text.find("{n}"); at != std::string::npos; at = text.find("{n}"))
+            text.replace(at, 3, name);
+        for (std::size_t at = text.find("{c}"); at != std::string::npos; at = text.find("{c}"))
+            text.replace(at, 3, code);
+        return text;
+    }
+    static core::Workspace readWhole(const std::string& text)
+    {
+        core::Workspace ws;
+        ws.SourceType = core::asciiUpper(GetParam().kind);
+        ws.CoordOrder = GetParam().coordOrder;
+        ws.SourceList = core::LineList::fromText(text);
+        core::readCoordinateLines(ws, "UZUN.DAT", {2024, 3, 5, 9, 7, 2});
+        return ws;
+    }
+};
+
+TEST_P(LongFields, ComeOutAsOrdinaryOnes)
+{
+    const LongFieldCase& c = GetParam();
+    // Stand-ins longer than any padded width, so that the lines differ only in them.
+    const std::string shortName(130, 'n');
+    const std::string shortCode(131, 'k');
+    const std::string name = c.longName ? "P" + std::string(core::kLongPiece + 7, 'x') : shortName;
+    const std::string code = c.longCode ? "K" + std::string(core::kLongPiece + 9, 'y') : shortCode;
+    const core::Workspace ordinary = readWhole(filled(c.text, shortName, shortCode));
+    const auto expected = [&](const core::LineList& list) {
+        Lines lines = list.toVector();
+        for (std::string& line : lines) {
+            if (const std::size_t at = line.find(shortName); at != std::string::npos)
+                line.replace(at, shortName.size(), name);
+            if (const std::size_t at = line.find(shortCode); at != std::string::npos)
+                line.replace(at, shortCode.size(), code);
+        }
+        return lines;
+    };
+
+    const std::string text = filled(c.text, name, code);
+    const core::Workspace whole = readWhole(text);
+    EXPECT_EQ(whole.CoordList.toVector(), expected(ordinary.CoordList));
+    EXPECT_EQ(whole.AngleList.toVector(), expected(ordinary.AngleList));
+    EXPECT_EQ(whole.IndexList.toVector(), expected(ordinary.IndexList));
+
+    const std::string file = std::string("uzun.") + c.kind;
+    const auto in = dir.write(file, text);
+    const fs::path out = dir.path() / "out";
+    fs::create_directory(out);
+    const Cli r = runCli({"--coord", c.kind, "-o", core::pathToUtf8(out), core::pathToUtf8(in)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // m47conv writes both job headers with the count of records.
+    const auto records = static_cast<long long>(ordinary.AngleList.size()) - 2;
+    Lines dat = expected(ordinary.AngleList);
+    Lines inx = expected(ordinary.IndexList);
+    dat.front() = core::jobHeader("UZUN", records, {2024, 3, 5, 9, 7, 2}, core::HeaderForm::Dat);
+    inx.front() = core::jobHeader("UZUN", records, {2024, 3, 5, 9, 7, 2}, core::HeaderForm::Inx);
+    EXPECT_EQ(testutil::readBytes(out / file), testutil::joinCrLf(expected(ordinary.CoordList)));
+    EXPECT_EQ(testutil::readBytes(out / "UZUN.DAT"), testutil::joinCrLf(dat));
+    EXPECT_EQ(testutil::readBytes(out / "UZUN.INX"), testutil::joinCrLf(inx));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, LongFields, testing::Values(
+    LongFieldCase{"ncn_long_name", "ncn", 0, "P1 1.5 2.5 3.5\r\n{n} 10 20 30 0 {c}\r\nP3 4 5 6 0 K3\r\n", true, false},
+    LongFieldCase{"xyz_long_code", "xyz", 1, "{n} 10 20 30 {c}\r\nP2 1.5 2.5 3.5\r\n", false, true},
+    LongFieldCase{"nkt_long_name_and_code", "nkt", 2, " 3\r\n1 2 3 P1\r\n10 20 30 {n} \"{c}\"\r\n4 5 6 P3\r\n",
+                  true, true},
+    LongFieldCase{"ncn_only_line", "ncn", 0, "{n} 10 20 30 0 {c}\r\n", true, true}),
+    [](const testing::TestParamInfo<LongFieldCase>& row) { return std::string(row.param.name); });
+// clang-format on
+
 } // namespace
