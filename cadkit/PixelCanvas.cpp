@@ -105,6 +105,23 @@ void PixelCanvas::cross(int x, int y, int arm, QRgb color) noexcept
     vertical(x, y - arm, y + arm, color);
 }
 
+void PixelCanvas::triangle(int x, int y, int radius, QRgb color) noexcept
+{
+    // Through the middle of the pixel (x, y).
+    const double cx = x + 0.5;
+    const double apex = y + 0.5 - radius;
+    const double base = y + 0.5 + radius / 2.0;
+    const double half = radius * std::sqrt(3.0) / 2;
+    line(cx, apex, cx - half, base, color);
+    line(cx, apex, cx + half, base, color);
+    line(cx - half, base, cx + half, base, color);
+}
+
+int PixelCanvas::triangleHalfWidth(int radius) noexcept
+{
+    return static_cast<int>(std::ceil(radius * std::sqrt(3.0) / 2));
+}
+
 void PixelCanvas::horizontal(int x0, int x1, int y, QRgb color) noexcept
 {
     if (static_cast<unsigned>(y) >= static_cast<unsigned>(m_height))

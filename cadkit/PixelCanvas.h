@@ -27,6 +27,11 @@ public:
     void line(double x0, double y0, double x1, double y1, QRgb color) noexcept;
     // An upright cross with arms of `arm` pixels about (x, y).
     void cross(int x, int y, int arm, QRgb color) noexcept;
+    // The outline of an upright equilateral triangle about (x, y), its corners `radius` pixels away:
+    // the apex straight above, the base radius / 2 below. It reaches triangleHalfWidth(radius) pixels
+    // to either side.
+    void triangle(int x, int y, int radius, QRgb color) noexcept;
+    static int triangleHalfWidth(int radius) noexcept;
 
 private:
     void horizontal(int x0, int x1, int y, QRgb color) noexcept;

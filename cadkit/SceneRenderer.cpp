@@ -72,7 +72,12 @@ std::vector<SceneRenderer::Look> SceneRenderer::looksOf(const Document& doc, dou
             std::clamp(style.markerSize * scale / 2, MinMarkerArm * pixelRatio, MaxMarkerArm * pixelRatio)));
         look.gap = std::clamp(style.textGap * scale, MinGap * pixelRatio, maxGap);
         // Markers, and the small crosses of unmarked points, are kept clear of names.
-        look.gap = std::max(look.gap, static_cast<double>(LabelPlacer::reserveGap(look.marker ? look.arm : 1)));
+        const int cross = look.marker ? look.arm : 1;
+        look.gap = std::max(look.gap, static_cast<double>(LabelPlacer::reserveGap(cross)));
+        // A station's triangle leaves a pixel free about the cross inside it.
+        look.stationRadius = 2 * cross + 2;
+        look.stationGap = std::max(
+            look.gap, static_cast<double>(LabelPlacer::reserveGap(PixelCanvas::triangleHalfWidth(look.stationRadius))));
         looks.push_back(look);
     }
     return looks;
@@ -107,44 +112,74 @@ void SceneRenderer::drawLines(QImage& image, const Document& doc, const SpatialI
     });
 }
 
-// A point a pixel; names go where the first pixel of their room is still free.
+// A point a pixel; names go where the first pixel of their room is still free, the stations' first.
 void SceneRenderer::drawPixels(QImage& image, const Document& doc, const SpatialIndex& index, const ViewTransform& t,
                                const std::vector<Look>& looks)
 {
     PixelCanvas canvas(image);
-    const std::vector<Document::Point>& points = doc.points();
     const bool anyNames = std::any_of(looks.begin(), looks.end(), [](const Look& l) { return l.names; });
     const double gap = looks[std::min<std::size_t>(doc.currentStyleIndex(), looks.size() - 1)].gap;
-    const double narrowest = m_placer.narrowestName();
     const double w = image.width();
     const double h = image.height();
     const double s = t.scale;
-    index.forEachPointCell(t.visible(), [&](double cellX, double cellY, const SpatialIndex::PointEntry* first,
-                                            const SpatialIndex::PointEntry* last) {
-        const double ox = (cellX - t.centerX) * s + t.width / 2;
-        const double oy = t.height / 2 - (cellY - t.centerY) * s;
-        for (const SpatialIndex::PointEntry* e = first; e != last; ++e) {
+    // Calls visit(ox, oy, first, stations, last) for each cell in sight: its corner in pixels, and
+    // its points with the stations from `stations` on.
+    const auto walk = [&](auto&& visit) {
+        index.forEachPointCell(t.visible(), [&](double cellX, double cellY, const SpatialIndex::PointEntry* first,
+                                                const SpatialIndex::PointEntry* last) {
+            const SpatialIndex::PointEntry* stations = last;
+            while (stations != first && index.isStation(stations[-1].index))
+                --stations;
+            visit((cellX - t.centerX) * s + t.width / 2, t.height / 2 - (cellY - t.centerY) * s, first, stations, last);
+        });
+    };
+    using Entry = const SpatialIndex::PointEntry*;
+    if (anyNames && index.stationCount() > 0) {
+        walk([&](double ox, double oy, Entry, Entry stations, Entry last) {
+            for (Entry e = stations; e != last; ++e) {
+                const double x = ox + e->dx * s;
+                const double y = oy - e->dy * s;
+                if (x >= 0 && y >= 0 && x < w && y < h && !m_placer.isCrowded(x, y, gap))
+                    placeBeside(doc, looks, x, y, gap, e->index);
+            }
+        });
+    }
+    walk([&](double ox, double oy, Entry first, Entry stations, Entry last) {
+        for (Entry e = first; e != stations; ++e) {
             const double x = ox + e->dx * s;
             const double y = oy - e->dy * s;
             if (!(x >= 0 && y >= 0 && x < w && y < h))
                 continue;
             canvas.plot(static_cast<int>(x), static_cast<int>(y), PointColor);
             // Crowded images refuse most names here, before the document's memory is read.
-            if (!anyNames || m_placer.isCrowded(x, y, gap) || !m_placer.hasRoom(x, y, gap, narrowest)
-                || e->index >= points.size())
-                continue;
-            const std::uint32_t style = points[e->index].style;
-            if (style >= looks.size() || !looks[style].names)
-                continue;
-            Label label{{}, e->index};
-            const std::string_view name = doc.pointText(e->index);
-            if (!name.empty() && m_placer.place(x, y, gap, LabelPlacer::Side::Right, name, label.at))
-                m_labels.push_back(label);
+            if (anyNames && !m_placer.isCrowded(x, y, gap))
+                placeBeside(doc, looks, x, y, gap, e->index);
+        }
+        for (Entry e = stations; e != last; ++e) {
+            const double x = ox + e->dx * s;
+            const double y = oy - e->dy * s;
+            if (x >= 0 && y >= 0 && x < w && y < h)
+                canvas.plot(static_cast<int>(x), static_cast<int>(y), StationColor);
         }
     });
 }
 
-// Each point its style's marker, kept clear of names; names are placed once all markers are down.
+void SceneRenderer::placeBeside(const Document& doc, const std::vector<Look>& looks, double x, double y, double gap,
+                                std::uint32_t point)
+{
+    if (!m_placer.hasRoom(x, y, gap, m_placer.narrowestName()) || point >= doc.points().size())
+        return;
+    const std::uint32_t style = doc.points()[point].style;
+    if (style >= looks.size() || !looks[style].names)
+        return;
+    Label label{{}, point};
+    const std::string_view name = doc.pointText(point);
+    if (!name.empty() && m_placer.place(x, y, gap, LabelPlacer::Side::Right, name, label.at))
+        m_labels.push_back(label);
+}
+
+// Each point its style's marker, and each station its triangle, kept clear of names; names are
+// placed once all markers are down, the stations' first.
 void SceneRenderer::drawMarkers(QImage& image, const Document& doc, const SpatialIndex& index, const ViewTransform& t,
                                 const std::vector<Look>& looks)
 {
@@ -169,20 +204,32 @@ void SceneRenderer::drawMarkers(QImage& image, const Document& doc, const Spatia
             const int iy = static_cast<int>(std::floor(y));
             const int arm = look.marker ? look.arm : 1;
             canvas.cross(ix, iy, arm, PointColor);
-            m_placer.reserve(ix - arm, iy - arm, ix + arm, iy + arm);
+            if (index.isStation(e->index)) {
+                const int r = look.stationRadius;
+                const int half = PixelCanvas::triangleHalfWidth(r);
+                canvas.triangle(ix, iy, r, StationColor);
+                m_placer.reserve(ix - half, iy - r, ix + half, iy + r / 2 + 1);
+            } else {
+                m_placer.reserve(ix - arm, iy - arm, ix + arm, iy + arm);
+            }
             if (look.names)
                 m_candidates.push_back(Candidate{static_cast<float>(x), static_cast<float>(y), e->index});
         }
     });
-    for (const Candidate& c : m_candidates) {
-        const std::uint32_t style = points[c.point].style;
-        const Look& look = looks[style < looks.size() ? style : 0];
-        const std::string_view name = doc.pointText(c.point);
-        Label label{{}, c.point};
-        if (!name.empty()
-            && (m_placer.place(c.x, c.y, look.gap, LabelPlacer::Side::Right, name, label.at)
-                || m_placer.place(c.x, c.y, look.gap, LabelPlacer::Side::Left, name, label.at)))
-            m_labels.push_back(label);
+    for (const bool stations : {true, false}) {
+        for (const Candidate& c : m_candidates) {
+            if (index.isStation(c.point) != stations)
+                continue;
+            const std::uint32_t style = points[c.point].style;
+            const Look& look = looks[style < looks.size() ? style : 0];
+            const double gap = stations ? look.stationGap : look.gap;
+            const std::string_view name = doc.pointText(c.point);
+            Label label{{}, c.point};
+            if (!name.empty()
+                && (m_placer.place(c.x, c.y, gap, LabelPlacer::Side::Right, name, label.at)
+                    || m_placer.place(c.x, c.y, gap, LabelPlacer::Side::Left, name, label.at)))
+                m_labels.push_back(label);
+        }
     }
 }
 

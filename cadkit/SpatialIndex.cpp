@@ -149,6 +149,9 @@ void SpatialIndex::build(const Document& doc, const Progress& progress)
         m_lineGrid = GridFrame::over(e.lineBounds, e.lines / LinesPerCell);
         buildLines(doc, e.lines);
     }
+    report(90);
+    if (e.points > 0 && e.lines > 0)
+        findStations(doc);
     report(100);
 }
 
@@ -207,6 +210,59 @@ void SpatialIndex::buildLines(const Document& doc, std::size_t drawable)
     for (std::size_t i = 0; i < n; ++i) {
         if (showable(source[i]))
             m_lines[next[keyOf(source[i])]++] = static_cast<std::uint32_t>(i);
+    }
+}
+
+// Looks each line's start up among the points of its cell. A station's rays follow one another in
+// the document, so a start like the one before is not looked up again. The cell is found from the
+// same coordinates as a point on the same place, and the offsets from its corner are rounded alike:
+// the exact comparison with the document's coordinates only runs for points that match already.
+void SpatialIndex::findStations(const Document& doc)
+{
+    const std::vector<Document::Point>& points = doc.points();
+    m_stations.assign((std::min(points.size(), MaxEntries) + 63) / 64, 0);
+    const DrawingLine* previous = nullptr;
+    for (const DrawingLine& l : doc.lines()) {
+        if (previous && previous->x1 == l.x1 && previous->y1 == l.y1)
+            continue;
+        previous = &l;
+        if (!showable(l.x1) || !showable(l.y1))
+            continue;
+        const int col = m_pointGrid.column(l.x1);
+        const int row = m_pointGrid.row(l.y1);
+        const std::size_t c = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_pointGrid.columns)
+                              + static_cast<std::size_t>(col);
+        const float dx = static_cast<float>(l.x1 - m_pointGrid.cellX(col));
+        const float dy = static_cast<float>(l.y1 - m_pointGrid.cellY(row));
+        for (std::uint32_t i = m_pointCellStart[c]; i < m_pointCellStart[c + 1]; ++i) {
+            const PointEntry& e = m_points[i];
+            if (e.dx == dx && e.dy == dy && points[e.index].x == l.x1 && points[e.index].y == l.y1
+                && !isStation(e.index)) {
+                m_stations[e.index >> 6] |= std::uint64_t{1} << (e.index & 63);
+                ++m_stationCount;
+            }
+        }
+    }
+    if (m_stationCount > 0)
+        putStationsLast();
+}
+
+// Moves the stations of each cell behind its other points, each group in the document's order.
+void SpatialIndex::putStationsLast()
+{
+    std::vector<PointEntry> stations;
+    for (std::size_t c = 0; c + 1 < m_pointCellStart.size(); ++c) {
+        PointEntry* const first = m_points.data() + m_pointCellStart[c];
+        PointEntry* const last = m_points.data() + m_pointCellStart[c + 1];
+        PointEntry* out = first;
+        stations.clear();
+        for (PointEntry* e = first; e != last; ++e) {
+            if (isStation(e->index))
+                stations.push_back(*e);
+            else
+                *out++ = *e;
+        }
+        std::copy(stations.begin(), stations.end(), out);
     }
 }
 
@@ -287,8 +343,8 @@ std::optional<std::uint32_t> SpatialIndex::nearestPoint(const Document& doc, dou
 
 std::size_t SpatialIndex::memoryBytes() const noexcept
 {
-    return capacityBytes(m_pointCellStart) + capacityBytes(m_points) + capacityBytes(m_levelFirstKey)
-           + capacityBytes(m_lineCellStart) + capacityBytes(m_lines);
+    return capacityBytes(m_pointCellStart) + capacityBytes(m_points) + capacityBytes(m_stations)
+           + capacityBytes(m_levelFirstKey) + capacityBytes(m_lineCellStart) + capacityBytes(m_lines);
 }
 
 } // namespace cadkit

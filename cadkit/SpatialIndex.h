@@ -70,6 +70,10 @@ struct GridFrame
 // level: a line lives in the first level whose cells are as large as its bounding box, in the cell
 // of the box's lower left corner, so a search widens the area by one cell on that side per level.
 //
+// A point at which a line starts is a station (the document's lines are rays from stations to the
+// points observed there); any point on the very place of a station is one too. Within each cell the
+// stations come after the other points, so that they are drawn over them.
+//
 // Places that are not finite or lie beyond MaxCoordinate are left out: they cannot be shown.
 class SpatialIndex
 {
@@ -103,6 +107,14 @@ public:
     std::size_t pointCount() const noexcept { return m_points.size(); }
     std::size_t lineCount() const noexcept { return m_lines.size(); }
     const GridFrame& pointGrid() const noexcept { return m_pointGrid; }
+
+    // Whether the document's point `index` is a station; false for points left out.
+    bool isStation(std::uint32_t index) const noexcept
+    {
+        const std::size_t word = index >> 6;
+        return word < m_stations.size() && ((m_stations[word] >> (index & 63)) & 1);
+    }
+    std::size_t stationCount() const noexcept { return m_stationCount; }
 
     // How many points lie in the grid cells that `area` touches (at least those inside it).
     std::size_t pointsNear(const Bounds& area) const;
@@ -166,12 +178,16 @@ private:
     LevelRange levelRange(const Bounds& area, std::size_t level) const noexcept;
     void buildPoints(const Document& doc, std::size_t drawable);
     void buildLines(const Document& doc, std::size_t drawable);
+    void findStations(const Document& doc);
+    void putStationsLast();
     std::size_t lineKey(double minX, double minY, double w, double h) const noexcept;
 
     Bounds m_bounds;
     GridFrame m_pointGrid;
     std::vector<std::uint32_t> m_pointCellStart; // cells + 1
     std::vector<PointEntry> m_points;
+    std::vector<std::uint64_t> m_stations; // a bit a document point
+    std::size_t m_stationCount = 0;
     GridFrame m_lineGrid; // level 0
     std::vector<std::size_t> m_levelFirstKey; // levels + 1
     std::vector<std::uint32_t> m_lineCellStart; // all levels' cells + 1

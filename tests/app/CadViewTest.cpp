@@ -1,6 +1,7 @@
 // The CAD tab on real widgets: the kit's document and view made at start, the kit menu, the plot of
-// each load, the status texts of the kit's notifications, the resize guard, the command on showing
-// the tab, and the export of the drawing as .cad, .dwg and .dxf with its boxes and temporary files.
+// each load and its stations as the view draws them, the status texts of the kit's notifications, the
+// resize guard, the command on showing the tab, and the export of the drawing as .cad, .dwg and .dxf
+// with its boxes and temporary files.
 
 #include "app/Ana.h"
 #include "app/Zaman.h"
@@ -8,6 +9,7 @@
 #include "cadkit/CadKit.h"
 #include "cadkit/KitDocument.h"
 #include "cadkit/KitState.h"
+#include "cadkit/SceneRenderer.h"
 #include "cadkit/View.h"
 #include "tests/app/FakeUi.h"
 #include "tests/cadview/ZipRead.h"
@@ -157,6 +159,8 @@ private slots:
     void regenOnTab3_data();
     void regenOnTab3();
     void documentGoesWithTheWindow();
+    void stationsStandOutOnTab3_data();
+    void stationsStandOutOnTab3();
 
     void cadExport_data();
     void cadExport();
@@ -497,6 +501,39 @@ void CadViewTest::regenOnTab3()
     for (const QList<QVariant>& call : spy)
         run << call.at(0).toInt();
     QCOMPARE(run, commands);
+}
+
+void CadViewTest::stationsStandOutOnTab3_data()
+{
+    QTest::addColumn<int>("coordOrder");
+    QTest::newRow("NCN list") << 0;
+    QTest::newRow("NKT list") << 2;
+}
+
+// The plot's stations A and B carry the view's station sign on tab 3; the points observed from
+// them do not.
+void CadViewTest::stationsStandOutOnTab3()
+{
+    QFETCH(int, coordOrder);
+    m_form = start(coordOrder);
+    open(write(QStringLiteral("iki.m47"), TwoStations));
+    clickTab(3);
+    auto* view = qobject_cast<cadkit::View*>(cadkit::CadWndWidget(m_form->cadView().CadWnd()));
+    QVERIFY(view);
+    QImage image(view->size(), QImage::Format_RGB32);
+    view->renderDrawing(image);
+    const cadkit::Document& doc = *m_form->cadView().CadDoc();
+    Names marked;
+    for (std::size_t i = 0; i < doc.points().size(); ++i) {
+        const QPointF at = view->transform().toScreen(doc.points()[i].x, doc.points()[i].y);
+        int sign = 0;
+        for (int y = int(at.y()) - 12; y <= int(at.y()) + 12; ++y)
+            for (int x = int(at.x()) - 12; x <= int(at.x()) + 12; ++x)
+                sign += image.valid(x, y) && image.pixel(x, y) == cadkit::SceneRenderer::StationColor;
+        if (sign > 0)
+            marked << QString::fromStdString(core::cp1254ToUtf8(doc.pointText(i)));
+    }
+    QCOMPARE(marked, (Names{"A", "B"}));
 }
 
 void CadViewTest::documentGoesWithTheWindow()

@@ -1,6 +1,6 @@
 // The kit's view on a real widget (offscreen): the pointer callback, the whole-drawing and window
 // zooms, wheel and pan, the picking commands with snapping, Esc, the view menu, regeneration,
-// clearing, the drawing itself, and the index and name placement underneath.
+// clearing, the drawing itself with its stations, and the index and name placement underneath.
 
 #include "cadkit/View.h"
 #include "cadkit/CadKit.h"
@@ -13,7 +13,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineF>
 #include <QMenu>
+#include <QPolygonF>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -199,6 +201,12 @@ private slots:
     void arrowsSpaceDragAndPreviousView();
     void scaleBar_data();
     void scaleBar();
+    void stationsAreWhereRaysStart_data();
+    void stationsAreWhereRaysStart();
+    void stationsStandOut_data();
+    void stationsStandOut();
+    void stationNameWins_data();
+    void stationNameWins();
 };
 
 void ViewTest::pointerReportsDrawingUnits_data()
@@ -969,6 +977,129 @@ void ViewTest::scaleBar()
     const QImage shown = f.view->grab().toImage();
     const int barX = 12 + static_cast<int>(bar.pixels / 2);
     QVERIFY(pixelsNear(shown, QPoint(barX, ViewHeight - 12), 1, cadkit::SceneRenderer::Background) < 9);
+}
+
+// A station is a point a ray starts from, found by its exact place whatever the order of points
+// and rays.
+void ViewTest::stationsAreWhereRaysStart_data()
+{
+    QTest::addColumn<QPolygonF>("points");
+    QTest::addColumn<QList<QLineF>>("rays");
+    QTest::addColumn<QList<int>>("stations");
+    const QPointF s(450000.125, 4400000.5);
+    const QPointF a(450030.0, 4400010.0);
+    const QPointF b(450010.0, 4399980.0);
+    QTest::newRow("the start of a ray, not its end") << QPolygonF{s, a} << QList<QLineF>{{s, a}} << QList<int>{0};
+    QTest::newRow("rays drawn before their station's point")
+        << QPolygonF{a, b, s} << QList<QLineF>{{s, a}, {s, b}} << QList<int>{2};
+    QTest::newRow("two stations' rays in turn, a point back on the first")
+        << QPolygonF{s, a, b, s} << QList<QLineF>{{s, a}, {b, a}, {s, b}} << QList<int>{0, 2, 3};
+    QTest::newRow("a millimetre beside the station is an observed point")
+        << QPolygonF{s, s + QPointF(0.001, 0), a} << QList<QLineF>{{s, a}} << QList<int>{0};
+    QTest::newRow("a ray from where no point is marks none")
+        << QPolygonF{a, b} << QList<QLineF>{{s, a}, {s, b}} << QList<int>{};
+}
+
+void ViewTest::stationsAreWhereRaysStart()
+{
+    QFETCH(QPolygonF, points);
+    QFETCH(QList<QLineF>, rays);
+    QFETCH(QList<int>, stations);
+    cadkit::Document doc;
+    for (const QPointF& p : points)
+        doc.addPoint(p.x(), p.y(), 0);
+    for (const QLineF& r : rays)
+        doc.addLine({r.x1(), r.y1(), 0, r.x2(), r.y2(), 0});
+    cadkit::SpatialIndex index;
+    index.build(doc);
+    QList<int> found;
+    for (std::uint32_t i = 0; i < points.size(); ++i)
+        if (index.isStation(i))
+            found << static_cast<int>(i);
+    QCOMPARE(found, stations);
+    QCOMPARE(index.stationCount(), static_cast<std::size_t>(stations.size()));
+}
+
+void ViewTest::stationsStandOut_data()
+{
+    QTest::addColumn<int>("crowd"); // unnamed points in sight besides
+    QTest::newRow("markers: a triangle about the station's cross") << 0;
+    QTest::newRow("a pixel each: the station's pixel in its own colour") << 2500;
+}
+
+// A station and its observed points: the station has a sign of its own colour that no observed
+// point has.
+void ViewTest::stationsStandOut()
+{
+    QFETCH(int, crowd);
+    Fixture f;
+    f.addPoint(0, 0, "S");
+    f.addPoint(100, 60, "A");
+    f.addPoint(100, 0, "B");
+    cadkit::CadAddLine(f.doc, 0, 0, 0, 100, 60, 0);
+    cadkit::CadAddLine(f.doc, 0, 0, 0, 100, 0, 0);
+    for (int i = 0; i < crowd; ++i)
+        f.addPoint(20 + (i % 50) * 0.5, 30 + (i / 50) * 0.5, "");
+    cadkit::CadUpdate(f.doc);
+    f.view->execute(cadkit::CmdZoomExtents);
+    const QImage image = rendered(f.view);
+    const QPoint station = f.pixelOf(0, 0);
+    for (const QPoint observed : {f.pixelOf(100, 60), f.pixelOf(100, 0)}) {
+        QCOMPARE(pixelsNear(image, observed, 12, cadkit::SceneRenderer::StationColor), 0);
+        QVERIFY(pixelsNear(image, observed, 0, cadkit::SceneRenderer::PointColor) > 0);
+    }
+    if (crowd) {
+        QCOMPARE(image.pixel(station), cadkit::SceneRenderer::StationColor);
+        return;
+    }
+    QVERIFY(pixelsNear(image, station, 12, cadkit::SceneRenderer::StationColor) >= 12);
+    QVERIFY(pixelsNear(image, station + QPoint(0, -7), 1, cadkit::SceneRenderer::StationColor) > 0); // apex
+    // The point's cross, arms of 2 pixels at this zoom, stays whole inside the triangle.
+    for (const QPoint arm : {QPoint(-2, 0), QPoint(2, 0), QPoint(0, -2), QPoint(0, 2), QPoint(0, 0)})
+        QCOMPARE(image.pixel(station + arm), cadkit::SceneRenderer::PointColor);
+}
+
+void ViewTest::stationNameWins_data()
+{
+    QTest::addColumn<int>("crowd");
+    QTest::addColumn<bool>("stationFirst");
+    QTest::newRow("markers, station added first") << 0 << true;
+    QTest::newRow("markers, observed point added first") << 0 << false;
+    QTest::newRow("a pixel each, station added first") << 2500 << true;
+    QTest::newRow("a pixel each, observed point added first") << 2500 << false;
+}
+
+// A check shot on a station: the two names would take the same room right of the point. The
+// station's short name is the one there; the observed point's long one would reach far beyond.
+void ViewTest::stationNameWins()
+{
+    QFETCH(int, crowd);
+    QFETCH(bool, stationFirst);
+    Fixture f;
+    const auto station = [&f] { f.addPoint(0, 0, "S1"); };
+    const auto observed = [&f] { f.addPoint(0.02, 0.01, "KONTROL-NOKTASI"); };
+    if (stationFirst)
+        station();
+    observed();
+    if (!stationFirst)
+        station();
+    f.addPoint(-60, 40, "A");
+    cadkit::CadAddLine(f.doc, 0, 0, 0, -60, 40, 0);
+    for (int i = 0; i < crowd; ++i)
+        f.addPoint(-60 + (i % 50) * 0.5, -40 + (i / 50) * 0.5, "");
+    cadkit::CadUpdate(f.doc);
+    f.view->execute(cadkit::CmdZoomExtents);
+    const QImage image = rendered(f.view);
+    const QPoint at = f.pixelOf(0, 0);
+    const auto nameInk = [&](int from, int to) {
+        int ink = 0;
+        for (int y = at.y() - 8; y <= at.y() + 8; ++y)
+            for (int x = at.x() + from; x < at.x() + to; ++x)
+                ink += image.valid(x, y) && qRed(image.pixel(x, y)) > 140 && qBlue(image.pixel(x, y)) < 110;
+        return ink;
+    };
+    QVERIFY(nameInk(4, 40) > 5);
+    QCOMPARE(nameInk(44, 120), 0);
 }
 
 QTEST_MAIN(ViewTest)
