@@ -2,12 +2,15 @@
 
 #include "base/Codepage.h"
 #include "base/Errors.h"
+#include "core/Readers.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 #include <vector>
+
+#include "tests/core/TestUtil.h"
 
 namespace {
 
@@ -296,6 +299,24 @@ TEST(PointExportNames, NewNamesKeepToEveryKindsRule)
         }
         for (const core::RenamedPoint& r : renamed)
             EXPECT_TRUE(names.insert(r.newName).second) << r.newName << " twice";
+    }
+}
+
+// The program's own GSI reader gives back every digit of GSI-16 in both units.
+TEST(PointExportRoundTrip, Gsi16ReadsBackThroughTheGsiReader)
+{
+    for (const core::ExportOptions& options : {withTime(), gsiTenths()}) {
+        const std::string text = core::exportPoints(kPoints, ExportKind::Gsi16, options).text;
+        testutil::Lines lines;
+        for (std::size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2)
+            lines.push_back(text.substr(from, end - from));
+        core::Workspace ws;
+        ws.SourceType = "GSI";
+        ws.SourceList = testutil::lines(lines);
+        core::readCoordinateLines(ws, "C:\\Is\\parsel.gsi", options.time);
+        EXPECT_EQ(ws.CoordList.toVector(),
+                  (testutil::Lines{"P1 500000.123 4400000.456 123.450 0 \"------\"",
+                                   "P2 -12.500 -0.004 -7.000 0 \"------\"", "1000 0.000 0.000 0.000 0 \"------\""}));
     }
 }
 
