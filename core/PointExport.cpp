@@ -289,69 +289,13 @@ void appendCgPoint(std::string& out, const Point& p, std::string_view name)
 
 constexpr std::string_view kLandXmlTail = "  </CgPoints>\r\n</LandXML>\r\n";
 
-// ---- Delimited text with the user's choices.
-
-std::vector<CsvColumn> csvColumns(const CsvOptions& options)
-{
-    std::vector<CsvColumn> columns;
-    for (const CsvColumn c : options.columns)
-        if (options.withZ || c != CsvColumn::Height)
-            columns.push_back(c);
-    return columns;
-}
-
-void checkCsvOptions(const CsvOptions& options)
-{
-    checkCsvSeparator(options.separator, options.decimalComma);
-    if (csvColumns(options).empty())
-        throw FormatError(std::string(msg::CsvNoColumns));
-}
-
-void appendCsvHeader(std::string& out, const std::vector<CsvColumn>& columns, char separator)
-{
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i != 0)
-            out += separator;
-        static constexpr std::array<std::string_view, 5> kTitles{msg::CsvName, "Y", "X", "Z", msg::CsvCode};
-        out += utf8ToCp1254(kTitles[static_cast<std::size_t>(columns[i])]);
-    }
-    out += kCrLf;
-}
-
-void appendCsvLine(std::string& out, const Point& p, std::string_view name, const std::vector<CsvColumn>& columns,
-                   const CsvOptions& options)
-{
-    for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (i != 0)
-            out += options.separator;
-        switch (columns[i]) {
-        case CsvColumn::Name:
-            appendCsvText(out, name, options.separator);
-            break;
-        case CsvColumn::Easting:
-            appendCsvNumber(out, p.y, kDecimals, options.decimalComma);
-            break;
-        case CsvColumn::Northing:
-            appendCsvNumber(out, p.x, kDecimals, options.decimalComma);
-            break;
-        case CsvColumn::Height:
-            appendCsvNumber(out, p.z, kDecimals, options.decimalComma);
-            break;
-        case CsvColumn::Code:
-            appendCsvText(out, p.code, options.separator);
-            break;
-        }
-    }
-    out += kCrLf;
-}
-
 std::string exportText(const std::vector<Point>& points, const std::vector<std::string_view>& names, ExportKind kind,
                        const ExportOptions& options)
 {
     std::string out;
     out.reserve(points.size() * 64 + 512);
     std::string scratch;
-    const std::vector<CsvColumn> columns = csvColumns(options.csv);
+    const std::vector<CsvColumn> columns = kind == ExportKind::Csv ? csvColumns(options.csv) : std::vector<CsvColumn>{};
     if (kind == ExportKind::Sdr33)
         appendSdrHead(out, options);
     else if (kind == ExportKind::LandXml)
@@ -381,7 +325,7 @@ std::string exportText(const std::vector<Point>& points, const std::vector<std::
             appendCgPoint(out, p, names[i]);
             break;
         case ExportKind::Csv:
-            appendCsvLine(out, p, names[i], columns, options.csv);
+            appendCsvPoint(out, p, names[i], columns, options.csv);
             break;
         }
     }
@@ -391,38 +335,6 @@ std::string exportText(const std::vector<Point>& points, const std::vector<std::
 }
 
 } // namespace
-
-void checkCsvSeparator(char separator, bool decimalComma)
-{
-    const char s = separator;
-    if (s == '"' || s == '\r' || s == '\n' || s == '\0' || s == '.' || s == '-' || s == '+' || (s >= '0' && s <= '9'))
-        throw FormatError(fillMessage(msg::BadCsvSeparator, {cp1254ToUtf8(std::string_view(&s, 1))}));
-    if (decimalComma && s == ',')
-        throw FormatError(std::string(msg::CsvSeparatorIsDecimal));
-}
-
-void appendCsvText(std::string& out, std::string_view text, char separator)
-{
-    if (text.find(separator) == std::string_view::npos && text.find('"') == std::string_view::npos) {
-        out += text;
-        return;
-    }
-    out += '"';
-    for (const char c : text) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
-void appendCsvNumber(std::string& out, Real value, int decimals, bool decimalComma)
-{
-    const std::size_t start = out.size();
-    appendNumberText(out, value, decimals);
-    if (decimalComma)
-        out[out.find('.', start)] = ',';
-}
 
 std::string_view exportKindLabel(ExportKind kind) noexcept
 {
@@ -467,8 +379,6 @@ const TextRule& exportCodeRule(ExportKind kind) noexcept
 
 ExportText exportPoints(const std::vector<Point>& points, ExportKind kind, const ExportOptions& options)
 {
-    if (kind == ExportKind::Csv)
-        checkCsvOptions(options.csv);
     ExportText result;
     result.renamed = fitPointNames(points, exportNameRule(kind), exportKindLabel(kind), options.shortenNames);
     if (writesCode(kind, options))

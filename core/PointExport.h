@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CoordFormat.h"
+#include "core/CsvExport.h"
 #include "core/JobFormat.h"
 #include "core/PointNames.h"
 
@@ -24,18 +25,6 @@ enum class GsiUnit { Millimetre, TenthMillimetre };
 // The columns of a Topcon-style line: P name, N northing, E easting, Z height, D code.
 enum class TopconOrder { PNEZD, PENZD, PNEZ, PENZ };
 
-enum class CsvColumn { Name, Easting, Northing, Height, Code };
-
-struct CsvOptions
-{
-    char separator = ',';
-    bool decimalComma = false;
-    bool withZ = true; // false leaves out the Height column wherever it stands
-    bool header = true; // a first line naming the columns
-    std::vector<CsvColumn> columns{CsvColumn::Name, CsvColumn::Easting, CsvColumn::Northing, CsvColumn::Height,
-                                   CsvColumn::Code};
-};
-
 struct ExportOptions
 {
     GsiUnit gsiUnit = GsiUnit::Millimetre;
@@ -52,14 +41,6 @@ struct ExportText
     std::string text;
     std::vector<RenamedPoint> renamed;
 };
-
-// Throws FormatError when `separator` cannot part CSV fields: a quote, a line end, a digit, a point, a
-// sign, or a comma beside a decimal comma.
-void checkCsvSeparator(char separator, bool decimalComma);
-// A CSV text field: between double quotes, with inner quotes doubled, when it holds the separator or a quote.
-void appendCsvText(std::string& out, std::string_view text, char separator);
-// A number text of `decimals` decimals; its point a comma when `decimalComma`.
-void appendCsvNumber(std::string& out, Real value, int decimals, bool decimalComma);
 
 // What `kind` allows in point names and in codes (codes are never shortened).
 const TextRule& exportNameRule(ExportKind kind) noexcept;

@@ -2,10 +2,10 @@
 
 #include "base/Codepage.h"
 #include "base/Errors.h"
+#include "core/CsvExport.h"
 #include "core/ExportTexts.h"
 #include "core/Hesap.h"
 #include "core/NumberText.h"
-#include "core/PointExport.h"
 
 #include <algorithm>
 #include <array>
@@ -36,11 +36,10 @@ Real horizontalDistance(const Point& from, const Point& to)
     return std::hypot(to.y - from.y, to.x - from.x);
 }
 
-// An angle's 4-decimal text in 0 up to 400: one that rounds to 400 shows as 0.
-std::string angleText(Real angle)
+// The angle as the list shows it, with 4 decimals: one that would show as 400 shows as 0.
+Real shownAngle(Real angle)
 {
-    std::string text = numberText(angle, 4);
-    return text == "400.0000" ? "0.0000" : text;
+    return numberText(angle, 4) == "400.0000" ? 0 : angle;
 }
 
 } // namespace
@@ -96,8 +95,8 @@ std::string stakeoutText(const StakeoutList& list)
            + "\r\n\r\n";
     out += line(headings);
     for (const StakeoutRow& row : list.rows)
-        out += line({row.name, row.hasAngle ? angleText(row.angle) : std::string(kNoAngle), numberText(row.distance, 3),
-                     numberText(row.height, 3)});
+        out += line({row.name, row.hasAngle ? numberText(shownAngle(row.angle), 4) : std::string(kNoAngle),
+                     numberText(row.distance, 3), numberText(row.height, 3)});
     return out;
 }
 
@@ -115,12 +114,8 @@ std::string stakeoutCsv(const StakeoutList& list, char separator, bool decimalCo
     for (const StakeoutRow& row : list.rows) {
         appendCsvText(out, row.name, separator);
         out += separator;
-        if (row.hasAngle) {
-            const std::size_t start = out.size();
-            out += angleText(row.angle);
-            if (decimalComma)
-                out[out.find('.', start)] = ',';
-        }
+        if (row.hasAngle)
+            appendCsvNumber(out, shownAngle(row.angle), 4, decimalComma);
         out += separator;
         appendCsvNumber(out, row.distance, 3, decimalComma);
         out += separator;
