@@ -120,9 +120,10 @@ void appendGsiBlock(std::string& out, std::size_t index, const Point& p, std::st
     if (wide)
         out += '*';
     out += "11";
-    appendPadded(out, std::to_string((index + 1) % 10000), 4, '0', true); // block number
+    appendPadded(out, std::to_string((index + 1) % 10000), 4, '0', true); // block number, 0001 on, 0000 after 9999
     out += '+';
     appendPadded(out, name, width, '0', true);
+    // Word index, "." reserved, "." no automatic index, input mode 0, then the unit digit.
     static constexpr std::array<std::string_view, 3> kWords{"81..0", "82..0", "83..0"};
     for (std::size_t k = 0; k < kYXZ.size(); ++k) {
         out += ' ';
