@@ -14,6 +14,16 @@
 // or name that a kind cannot hold refuses the whole file with a message naming the point.
 namespace core {
 
+// Every kind ends its lines with CR LF.
+// - Gsi16, Gsi8: one block per point, word 11 (block number, name padded with zeros in front) and
+//   words 81, 82, 83 (easting, northing, height) in 16- or 8-digit words.
+// - Sdr33: the 00NM header, the 10NM job, then one 08KI record per point: the name right-aligned, the
+//   northing, easting, elevation and code left-aligned, each in a 16-byte field.
+// - Nikon: "name,N,E,Z,code", without ",code" for an empty code.
+// - Topcon: "name,N,E,Z,code" in the TopconOrder chosen.
+// - Cass: "name,code,E,N,Z".
+// - LandXml: a LandXML 1.2 document, one CgPoint "N E Z" per point with its name and code.
+// - Csv: see CsvExport.h.
 enum class ExportKind { Gsi16, Gsi8, Sdr33, Nikon, Topcon, Cass, LandXml, Csv };
 
 // "GSI-16", "GSI-8", "SDR33", "Nikon", "Topcon", "CASS", "LandXML", "CSV": the kind in messages.
