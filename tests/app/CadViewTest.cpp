@@ -9,9 +9,9 @@
 #include "cadkit/KitDocument.h"
 #include "cadkit/KitState.h"
 #include "cadkit/View.h"
-#include "tests/cadview/ZipRead.h"
 #include "tests/support/KitView.h"
 #include "tests/support/StrictUi.h"
+#include "tests/support/ZipRead.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cadview/ZipRead.h"
 #include "tests/core/TestUtil.h"
+#include "tests/support/ZipRead.h"
 
 #include <map>
 #include <string>

@@ -30,7 +30,6 @@ namespace fs = std::filesystem;
 using testutil::Cli;
 using testutil::ncnLines;
 using testutil::runCli;
-using testutil::SmallDisk;
 using testutil::Snapshot;
 using testutil::snapshotOf;
 
@@ -82,7 +81,7 @@ TEST_P(FullDiskDrawing, KeepsEveryFileAndSaysTheDiskIsFull)
         }
     }
     const fs::path out = dir.path() / "out";
-    SmallDisk disk(out, static_cast<std::size_t>(lists + drawing / 2 + 64 * 1024), largestList + drawing / 2);
+    testutil::SmallDisk disk(out, static_cast<std::size_t>(lists + drawing / 2 + 64 * 1024), largestList + drawing / 2);
     if (!disk.works())
         M47_SKIP("neither a tmpfs nor a file size limit here");
     std::ofstream(out / ("S." + kind), std::ios::binary) << "old drawing";

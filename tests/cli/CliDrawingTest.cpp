@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cadview/ZipRead.h"
 #include "tests/cli/CliRun.h"
 #include "tests/core/TestUtil.h"
+#include "tests/support/ZipRead.h"
 
 #include <fstream>
 #include <sstream>

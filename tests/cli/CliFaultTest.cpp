@@ -57,7 +57,6 @@ private:
 using testutil::Cli;
 using testutil::ncnLines;
 using testutil::runCli;
-using testutil::SmallDisk;
 using testutil::Snapshot;
 using testutil::snapshotOf;
 
@@ -160,7 +159,7 @@ TEST_F(CliFaultTest, FullDiskLeavesEveryFileAndSaysTheDiskIsFull)
 {
     const auto input = dir.write("big.ncn", ncnLines(4000));
     const fs::path out = dir.path() / "out";
-    SmallDisk disk(out, 256 * 1024);
+    testutil::SmallDisk disk(out, 256 * 1024);
     if (!disk.works())
         M47_SKIP("neither a tmpfs nor a file size limit here");
     std::ofstream(out / "big.ncn", std::ios::binary) << "old ncn";
