@@ -9,7 +9,8 @@
 #include "app/UFileCatcher.h"
 #include "base/Errors.h"
 #include "core/LineList.h"
-#include "tests/app/FakeUi.h"
+#include "tests/support/Skip.h"
+#include "tests/support/StrictUi.h"
 
 #include <QApplication>
 #include <QDialogButtonBox>
@@ -126,12 +127,13 @@ void AppPartsTest::tempPathEndsInSeparator()
 void AppPartsTest::singleInstance()
 {
     const QString name = QStringLiteral("M47FormatTest-%1").arg(QCoreApplication::applicationPid());
-    FakeUi ui;
+    StrictUi ui;
     auto first = std::make_unique<m47::SingleInstance>(name);
     QVERIFY(m47::startAsOnlyInstance(*first, ui));
     QVERIFY(ui.boxes.isEmpty());
 
     m47::SingleInstance second(name);
+    ui.boxAnswers << m47::IdOk;
     QVERIFY(!m47::startAsOnlyInstance(second, ui));
     QCOMPARE(ui.boxes.size(), 1);
     QCOMPARE(ui.boxes[0].text, QStringLiteral("Program çalışıyor!"));
@@ -358,7 +360,7 @@ void AppPartsTest::millionLineView()
 void AppPartsTest::turkishQtTexts()
 {
     if (!m47::installTurkishTranslations(*qApp))
-        QSKIP("Qt's Turkish translation is not installed");
+        M47_QSKIP("Qt's Turkish translation is not installed");
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     QCOMPARE(buttons.button(QDialogButtonBox::Ok)->text(), QStringLiteral("Tamam"));
     QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("İptal"));
@@ -379,7 +381,7 @@ void AppPartsTest::numberFormatUnderCommaLocale()
     std::setlocale(LC_ALL, saved.c_str());
     QLocale::setDefault(savedQt);
     if (!turkish)
-        QSKIP("tr_TR.UTF-8 is not installed; checked under the Qt Turkish locale only");
+        M47_QSKIP("tr_TR.UTF-8 is not installed; checked under the Qt Turkish locale only");
 }
 
 QTEST_MAIN(AppPartsTest)

@@ -11,8 +11,9 @@
 #include "cadkit/KitState.h"
 #include "cadkit/SceneRenderer.h"
 #include "cadkit/View.h"
-#include "tests/app/FakeUi.h"
-#include "tests/cadview/ZipRead.h"
+#include "tests/support/KitView.h"
+#include "tests/support/StrictUi.h"
+#include "tests/support/ZipRead.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -44,7 +45,8 @@
 #include <map>
 #include <string>
 
-#include "tests/core/ImmutableFlag.h"
+#include "tests/support/ImmutableFlag.h"
+#include "tests/support/Skip.h"
 
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
@@ -191,7 +193,7 @@ private:
     QTemporaryDir m_config;
     QTemporaryDir m_systemTemp;
     std::unique_ptr<QTemporaryDir> m_work;
-    std::unique_ptr<FakeUi> m_ui;
+    std::unique_ptr<StrictUi> m_ui;
     std::unique_ptr<TAnaForm> m_form;
     // Runs the settings dialog when set; it is cancelled otherwise.
     std::function<int(QDialog&)> m_dialog;
@@ -213,7 +215,7 @@ void CadViewTest::init()
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrg, SettingsApp);
     settings.clear();
     settings.sync();
-    m_ui = std::make_unique<FakeUi>();
+    m_ui = std::make_unique<StrictUi>();
     m_work = std::make_unique<QTemporaryDir>();
     m_dialog = nullptr;
 }
@@ -221,6 +223,7 @@ void CadViewTest::init()
 void CadViewTest::cleanup()
 {
     m_form.reset();
+    testutil::resetKit();
     QVERIFY(!QApplication::overrideCursor());
     QDir(privateFolder()).removeRecursively();
 }
@@ -254,7 +257,7 @@ QString CadViewTest::write(const QString& name, const QByteArray& bytes)
 
 void CadViewTest::open(const QString& path)
 {
-    m_ui->openAnswers << path;
+    m_ui->answerOpen(path);
     m_form->Open1->trigger();
 }
 
@@ -268,8 +271,7 @@ void CadViewTest::saveDrawing(const QString& path, int filterIndex)
 {
     clickTab(3);
     QCOMPARE(m_form->Page->currentIndex(), 3);
-    m_ui->saveAnswers << path;
-    m_ui->saveFilterIndexes << filterIndex;
+    m_ui->answerSave(path, filterIndex);
     QTest::mouseClick(m_form->Kaydet, Qt::LeftButton);
 }
 
@@ -384,6 +386,8 @@ void CadViewTest::clearedAtEachLoad()
     m_form = start();
     open(write(QStringLiteral("iki.m47"), TwoStations));
     QCOMPARE(m_form->cadView().CadDoc()->points().size(), std::size_t{5});
+    for (int i = 0; i < boxes; ++i)
+        m_ui->boxAnswers << m47::IdOk;
 
     open(write(second, bytes));
 
@@ -574,18 +578,20 @@ void CadViewTest::cadExport()
     bool timerRan = false;
     bool timerRanBeforeBox = false;
     QTimer::singleShot(0, [&timerRan] { timerRan = true; });
-    m_ui->whileBoxShows = [&](const FakeUi::Box& box) {
+    m_ui->whileBoxShows = [&](const StrictUi::Box& box) {
         if (box.caption == QLatin1String("QMX")) {
             timerRanBeforeBox = timerRan;
             QVERIFY(!QApplication::overrideCursor());
         }
     };
+    const int questions = existing ? 1 : 0;
+    for (int i = 0; i < questions + 1; ++i)
+        m_ui->boxAnswers << m47::IdOk;
 
     saveDrawing(target, 1);
 
-    const int questions = existing ? 1 : 0;
     QCOMPARE(m_ui->boxes.size(), questions + 1);
-    const FakeUi::Box& box = m_ui->boxes.constLast();
+    const StrictUi::Box& box = m_ui->boxes.constLast();
     QCOMPARE(box.text, target + QStringLiteral("\rKaydedildi"));
     QCOMPARE(box.caption, QStringLiteral("QMX"));
     QCOMPARE(box.style, BoxStyle::OkInformation);
@@ -654,10 +660,14 @@ void CadViewTest::failedCadExport()
     const QString target = QDir::toNativeSeparators(m_work->filePath(name));
     if (existing)
         write(name, "eski");
+    // The question about the existing file, then the warning.
+    if (existing)
+        m_ui->boxAnswers << m47::IdOk;
+    m_ui->boxAnswers << m47::IdOk;
 
     saveDrawing(target, 1);
 
-    const FakeUi::Box& box = m_ui->boxes.constLast();
+    const StrictUi::Box& box = m_ui->boxes.constLast();
     const QString prefix = target + QStringLiteral("\rKaydedilemedi: ");
     QVERIFY2(box.text.startsWith(prefix), qPrintable(box.text));
     const QString why = box.text.mid(prefix.size());
@@ -700,13 +710,14 @@ void CadViewTest::kitFileExport()
     open(write(QStringLiteral("iki.m47"), TwoStations));
     const QString target = QDir::toNativeSeparators(m_work->filePath(name));
     bool pointerBusyAtBox = true;
-    m_ui->whileBoxShows = [&](const FakeUi::Box&) { pointerBusyAtBox = QApplication::overrideCursor() != nullptr; };
+    m_ui->whileBoxShows = [&](const StrictUi::Box&) { pointerBusyAtBox = QApplication::overrideCursor() != nullptr; };
+    m_ui->boxAnswers << m47::IdOk;
 
     saveDrawing(target, filterIndex);
 
     QCOMPARE(m_ui->boxes.size(), 1);
     QVERIFY(!pointerBusyAtBox);
-    const FakeUi::Box& box = m_ui->boxes.constFirst();
+    const StrictUi::Box& box = m_ui->boxes.constFirst();
     QCOMPARE(box.caption, caption);
     QCOMPARE(box.text, target + QStringLiteral("\rKaydedildi"));
     QCOMPARE(box.style, BoxStyle::OkInformation);
@@ -775,7 +786,7 @@ void CadViewTest::exportFaults()
     } undo;
     if (fault == QLatin1String("full disk")) {
         if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
-            QSKIP("no tmpfs here (needs root)");
+            M47_QSKIP("no tmpfs here (needs root)");
         undo.action = [folder] { ::umount2(folder.c_str(), MNT_DETACH); };
         put(target, "old drawing");
         put(fs::path(target) += ".~", "older drawing");
@@ -791,7 +802,7 @@ void CadViewTest::exportFaults()
         put(target, "old drawing");
         put(fs::path(target) += ".~", "older drawing");
         if (!testutil::setImmutableFlag(folder, true))
-            QSKIP("no immutable flag here (needs Linux, root and a file system that has it)");
+            M47_QSKIP("no immutable flag here (needs root and a file system that has it)");
         undo.action = [folder] { testutil::setImmutableFlag(folder, false); };
     }
     std::map<std::string, std::string> before;
@@ -800,9 +811,11 @@ void CadViewTest::exportFaults()
             = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : readAll(entry.path());
 
     const QString chosen = QString::fromStdString(core::pathToUtf8(target));
+    // Each fault has a file at the chosen name: the question about it, then the outcome.
+    m_ui->boxAnswers << m47::IdOk << m47::IdOk;
     saveDrawing(chosen, filterIndex);
 
-    const FakeUi::Box& box = m_ui->boxes.constLast();
+    const StrictUi::Box& box = m_ui->boxes.constLast();
     std::map<std::string, std::string> after;
     for (const auto& entry : fs::directory_iterator(folder))
         after[entry.path().filename().string()]
@@ -829,6 +842,7 @@ void CadViewTest::nothingToExport()
 {
     m_form = start();
     const QString target = m_work->filePath(QStringLiteral("plan.cad"));
+    m_ui->boxAnswers << m47::IdOk;
 
     m_form->cadView().exportDrawing(m_form->workspace(), target, 1, *m_ui);
 
@@ -849,6 +863,7 @@ void CadViewTest::cadExportShowsArchiveProgress()
     QStringList shown;
     QObject::connect(&m_form->cadView(), &m47::CadViewHost::statusText, m_form.get(),
                      [&shown](const QString& text, bool) { shown << text; });
+    m_ui->boxAnswers << m47::IdOk;
 
     saveDrawing(QDir::toNativeSeparators(m_work->filePath(QStringLiteral("plan.cad"))), 1);
 
@@ -954,6 +969,7 @@ void CadViewTest::nameHeightForExports()
     QCOMPARE(doc.currentStyle().drawMode, 3);
 
     const QString target = QDir::toNativeSeparators(m_work->filePath(QStringLiteral("plan.dxf")));
+    m_ui->boxAnswers << m47::IdOk;
     saveDrawing(target, 3);
     const QByteArray dxf = fileBytes(target);
     QCOMPARE(dxf.count("\n 40\n" + height.toLatin1() + "\n") >= 5, true);
@@ -963,7 +979,7 @@ void CadViewTest::nameHeightForExports()
 
 // The save dialog as the user meets it: the filter chosen in its list and the name typed decide the
 // file together, and the file's extension always names what it holds.
-class RealSaveDialogUi : public FakeUi
+class RealSaveDialogUi : public StrictUi
 {
 public:
     explicit RealSaveDialogUi(QWidget* parent)
@@ -1049,6 +1065,7 @@ void CadViewTest::saveDialogNameAndTypeAgree()
             dialog->reject();
     });
     poll.start();
+    m_ui->boxAnswers << m47::IdOk;
     QTest::mouseClick(m_form->Kaydet, Qt::LeftButton);
     QVERIFY(answered);
 

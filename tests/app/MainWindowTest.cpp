@@ -10,7 +10,7 @@
 #include "core/CoordFormat.h"
 #include "core/JobFormat.h"
 #include "core/LineList.h"
-#include "tests/app/FakeUi.h"
+#include "tests/support/StrictUi.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -166,7 +166,7 @@ private:
 
     QTemporaryDir m_config;
     std::unique_ptr<QTemporaryDir> m_workDir;
-    std::unique_ptr<FakeUi> m_ui;
+    std::unique_ptr<StrictUi> m_ui;
     std::unique_ptr<TAnaForm> m_form;
     // Drives the settings dialog and the about box in place of QDialog::exec.
     std::function<int(QDialog&)> m_dialog;
@@ -187,7 +187,7 @@ void MainWindowTest::init()
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, SettingsOrg, SettingsApp);
     settings.clear();
     settings.sync();
-    m_ui = std::make_unique<FakeUi>();
+    m_ui = std::make_unique<StrictUi>();
     m_workDir = std::make_unique<QTemporaryDir>();
     m_dialog = nullptr;
     m_dialogsRun.clear();
@@ -281,7 +281,7 @@ void MainWindowTest::pressDelete(Qt::KeyboardModifiers modifiers)
 
 void MainWindowTest::openByCommand(const QString& path)
 {
-    m_ui->openAnswers << path;
+    m_ui->answerOpen(path);
     m_form->Open1->trigger();
 }
 
@@ -383,6 +383,7 @@ void MainWindowTest::refusedSettingsWrite()
     QVERIFY(QFile::remove(file) || !QFile::exists(file));
     QVERIFY(QDir().mkpath(file));
     const auto removeFolder = qScopeGuard([&] { QDir(file).removeRecursively(); });
+    m_ui->boxAnswers << m47::IdOk;
 
     m_form = start();
 
@@ -489,7 +490,8 @@ void MainWindowTest::openCommandCancelled()
     openByCommand(fixture(Ada));
     const QString title = m_form->windowTitle();
 
-    openByCommand(QString());
+    m_ui->cancelOpen();
+    m_form->Open1->trigger();
 
     QCOMPARE(m_ui->openRequests.size(), 2);
     QCOMPARE(texts(m_form->workspace().AngleList), AdaAngles);
@@ -506,7 +508,8 @@ void MainWindowTest::openDialogsFollowTheLastFile()
     m_form = start();
 
     openByCommand(folder + QStringLiteral("ada.nkt"));
-    openByCommand(QString());
+    m_ui->cancelOpen();
+    m_form->Open1->trigger();
 
     const m47::FileDialogRequest& first = m_ui->openRequests.at(0);
     QCOMPARE(first.title, QStringLiteral("Dosya"));
@@ -539,6 +542,7 @@ void MainWindowTest::unsupportedFile()
     const QString notes = fixture(QStringLiteral("notes.txt"));
     openBy(route, {fixture(Ada)});
     const QString title = m_form->windowTitle();
+    m_ui->boxAnswers << m47::IdOk;
 
     if (route == QLatin1String("drop"))
         QVERIFY(drop({notes}));
@@ -591,11 +595,13 @@ void MainWindowTest::batches()
     QFETCH(QStringList, boxes);
     QFETCH(QString, sourceType);
     QFETCH(QString, title);
+    for (qsizetype i = 0; i < boxes.size(); ++i)
+        m_ui->boxAnswers << m47::IdOk;
 
     openBy(route, files);
 
     QStringList shown;
-    for (const FakeUi::Box& box : m_ui->boxes)
+    for (const StrictUi::Box& box : m_ui->boxes)
         shown << box.text.section(QLatin1Char('\r'), 0, 0);
     QCOMPARE(shown, boxes);
     QCOMPARE(QString::fromStdString(m_form->workspace().SourceType), sourceType);
@@ -851,6 +857,7 @@ void MainWindowTest::deleteLastLineLeavesNoSelection()
     openByCommand(fixture(QStringLiteral("ten.ncn")));
     clickTab(2);
     m47::selectLine(m_form->ListBox2, 9);
+    m_ui->boxAnswers << m47::IdOk;
 
     pressDelete();
     QCOMPARE(m_form->workspace().CoordList.size(), std::size_t{9});
@@ -908,6 +915,7 @@ void MainWindowTest::rightClickActsOnTheLineUnderThePointer()
         return;
     }
     QCOMPARE(selectedAtMenu, clicked);
+    m_ui->boxAnswers << m47::IdOk;
     m_form->Sil1->trigger();
     m_form->PopupMenu1->close();
     QCOMPARE(m_ui->boxes.size(), 1);
@@ -952,6 +960,8 @@ void MainWindowTest::shownLineIsSelectedAfterATabChange()
         QVERIFY(!list->currentIndex().isValid());
         QCOMPARE(m47::selectedLine(list), -1);
     }
+    if (!named.isEmpty())
+        m_ui->boxAnswers << m47::IdOk;
 
     pressDelete();
 
@@ -1087,6 +1097,8 @@ void MainWindowTest::menuEntriesAndPicture()
     QFETCH(QString, entry);
     QFETCH(QString, dialog);
     m_form = start();
+    if (dialog.isEmpty())
+        m_ui->cancelOpen();
 
     if (entry == QLatin1String("picture")) {
         QTest::mouseClick(m_form->Image1, Qt::LeftButton);
@@ -1160,7 +1172,8 @@ void MainWindowTest::saveButtonRunsTheSaveCommand()
     openByCommand(fixture(QStringLiteral("ada.gsi")));
     if (tab != 1)
         clickTab(tab);
-    m_ui->saveAnswers << m_workDir->filePath(chosen);
+    m_ui->answerSave(m_workDir->filePath(chosen));
+    m_ui->boxAnswers << m47::IdOk;
 
     QTest::mouseClick(m_form->Kaydet, Qt::LeftButton);
 
@@ -1182,9 +1195,10 @@ void MainWindowTest::errorBoxAfterBadLine()
     openByCommand(fixture(Ada));
     clickTab(2);
     bool restoredWhileShown = false;
-    m_ui->whileBoxShows = [&](const FakeUi::Box&) {
+    m_ui->whileBoxShows = [&](const StrictUi::Box&) {
         restoredWhileShown = !QApplication::overrideCursor() && m_form->Page->isEnabled();
     };
+    m_ui->boxAnswers << m47::IdOk;
 
     openByCommand(fixture(QStringLiteral("bad.ncn")));
 
@@ -1249,6 +1263,7 @@ void MainWindowTest::readFailures()
         }
         QVERIFY(text.startsWith(QStringLiteral("Cannot open file \"")));
     }
+    m_ui->boxAnswers << m47::IdOk;
 
     m_form = start({path});
 

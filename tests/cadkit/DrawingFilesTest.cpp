@@ -5,7 +5,8 @@
 #include "cadkit/DwgWriter.h"
 #include "cadkit/DxfWriter.h"
 #include "cadkit/VectorDrawing.h"
-#include "tests/cadkit/TempFolder.h"
+#include "tests/support/Skip.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -220,12 +221,12 @@ class IndependentReader : public testing::TestWithParam<std::tuple<Fixture, Read
 TEST_P(IndependentReader, ReadsEveryEntityBackExactly)
 {
     const auto& [fixture, reader] = GetParam();
-    TempFolder dir;
+    testutil::TempFolder dir;
     const fs::path file = dir / (reader.dwg ? "drawing.dwg" : "drawing.dxf");
     std::string skip;
     const std::string command = readerCommand(reader, file, skip);
     if (!skip.empty())
-        GTEST_SKIP() << skip;
+        M47_SKIP(skip);
 
     const VectorDrawing drawing = fixture.make();
     const auto written = reader.dwg ? cadkit::writeDwgFile(drawing, file) : cadkit::writeDxfFile(drawing, file);

@@ -2,7 +2,7 @@
 #include "base/Codepage.h"
 #include "core/LineList.h"
 
-#include "tests/cadkit/TempFolder.h"
+#include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@ std::size_t entriesIn(const fs::path& folder)
 
 TEST(WriteFileAtomically, ReplacesTheTargetAndLeavesNothingElse)
 {
-    TempFolder dir;
+    testutil::TempFolder dir;
     const fs::path target = dir.path() / core::pathFromUtf8("çizim.dwg");
-    writeBytes(target, "old bytes");
+    testutil::writeBytes(target, "old bytes");
     const auto result = cadkit::writeFileAtomically(target, [](std::ostream& out) {
         out << "new bytes";
         return true;
     });
     EXPECT_TRUE(result.ok) << result.reason;
-    EXPECT_EQ(fileBytes(target), "new bytes");
+    EXPECT_EQ(testutil::readBytes(target), "new bytes");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
@@ -47,9 +47,9 @@ class FailedWrite : public testing::TestWithParam<FailureCase>
 
 TEST_P(FailedWrite, KeepsTheOldFileAndSaysWhy)
 {
-    TempFolder dir;
+    testutil::TempFolder dir;
     const fs::path target = dir.path() / core::pathFromUtf8("çizim.dwg");
-    writeBytes(target, "old bytes");
+    testutil::writeBytes(target, "old bytes");
     const bool throws = GetParam().throws;
     const auto result = cadkit::writeFileAtomically(target, [throws](std::ostream& out) {
         out << "half of the new";
@@ -60,7 +60,7 @@ TEST_P(FailedWrite, KeepsTheOldFileAndSaysWhy)
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.reason.find("çizim.dwg\" dosyası yazılamadı."), std::string::npos) << result.reason;
     EXPECT_NE(result.reason.find(GetParam().reasonPart), std::string::npos) << result.reason;
-    EXPECT_EQ(fileBytes(target), "old bytes");
+    EXPECT_EQ(testutil::readBytes(target), "old bytes");
     EXPECT_EQ(entriesIn(dir.path()), 1u);
 }
 
@@ -71,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Write, FailedWrite,
 
 TEST(WriteFileAtomically, FolderThatDoesNotExistFailsWithoutAFile)
 {
-    TempFolder dir;
+    testutil::TempFolder dir;
     const fs::path target = dir / "yok" / core::pathFromUtf8("çizim.dxf");
     bool called = false;
     const auto result = cadkit::writeFileAtomically(target, [&called](std::ostream&) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/TestUtil.h"
+#include "tests/support/ThrowMessage.h"
 
 #include <cmath>
 #include <cstring>
@@ -16,12 +17,6 @@
 namespace {
 
 using cadkit::Document;
-
-std::string fileBytes(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // A drawing with the awkward cases: cp1254 letters, spaces, '%', '=', an empty name, numbers whose
 // shortest text differs from their fixed forms, a second style.
@@ -107,12 +102,7 @@ TEST_P(VecFileRejects, NamingTheLine)
 {
     std::stringstream stream(GetParam().text);
     Document doc;
-    try {
-        cadkit::readVec(stream, doc);
-        FAIL() << "read";
-    } catch (const cadkit::VecFormatError& e) {
-        EXPECT_STREQ(e.what(), GetParam().message);
-    }
+    EXPECT_THROW_MSG(cadkit::readVec(stream, doc), cadkit::VecFormatError, GetParam().message);
 }
 
 constexpr const char* kHead = "M47VEC 1\nencoding cp1254\npointmode 0\nstyles 1\nstyle =S 0 1 = 0.5 1 0\ncurrent 0\n";
@@ -147,7 +137,7 @@ TEST(VecFile, CrLfLinesRead)
 
 TEST(CadFileSaveAs, WritesVecAtomicallyAndReportsProgress)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     cadkit::CadDocHandle doc = cadkit::CadCreate();
     fillAwkward(*doc);
     std::vector<std::pair<int, int>> progress;
@@ -157,7 +147,7 @@ TEST(CadFileSaveAs, WritesVecAtomicallyAndReportsProgress)
     EXPECT_EQ(cadkit::CadFileSaveAs(doc, nullptr, path), 1);
     std::stringstream expected;
     cadkit::writeVec(*doc, expected);
-    EXPECT_EQ(fileBytes(path), expected.str());
+    EXPECT_EQ(testutil::readBytes(path), expected.str());
     ASSERT_GE(progress.size(), 2u);
     EXPECT_EQ(progress.front(), std::make_pair(0, 0));
     EXPECT_EQ(progress.back(), std::make_pair(2, 100));

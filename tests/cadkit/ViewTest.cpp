@@ -10,6 +10,7 @@
 #include "cadkit/MeasureTool.h"
 #include "cadkit/SceneRenderer.h"
 #include "cadkit/SpatialIndex.h"
+#include "tests/support/KitView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,45 +42,25 @@ struct Call
 // callbacks recorded.
 struct Fixture
 {
-    std::unique_ptr<QWidget> tab;
-    cadkit::CadDocHandle doc = nullptr;
-    View* view = nullptr;
     QStringList messages;
     std::vector<Call> regen;
     std::vector<QPointF> pointer;
+    std::unique_ptr<testutil::KitView> kit;
+    QWidget* tab = nullptr;
+    cadkit::CadDocHandle doc = nullptr;
+    View* view = nullptr;
 
     Fixture()
     {
         cadkit::CadOnEventMouseMove([this](double x, double y) { pointer.emplace_back(x, y); });
         cadkit::CadOnEventRegen([this](int stage, int percent) { regen.push_back(Call{stage, percent}); });
         cadkit::CadOnEventMessage([this](const std::string& text) { messages << QString::fromStdString(text); });
-        cadkit::CadAccelSetDefault();
-        cadkit::CadSetShowCross(1);
-        tab = std::make_unique<QWidget>();
-        tab->resize(ViewWidth, ViewHeight);
-        doc = cadkit::CadCreate();
-        cadkit::CadWndHandle wnd = cadkit::CadWndCreate(doc, tab.get(), cadkit::WndChild, 0, 0, ViewWidth, ViewHeight);
-        view = static_cast<View*>(wnd);
-        cadkit::CadPutPointMode(doc, cadkit::PointModeStyled);
-        cadkit::CadAddPntStyle(doc, "Pnt", 0, 1.0, "Cad__32.vcf", 0.5, 1.0);
-        cadkit::CadPntStylePutDrawMode(cadkit::CadGetPntStyleByName(doc, "Pnt"), cadkit::DrawModeMarkAndName);
-        cadkit::CadSetCurPntStyleByName(doc, "Pnt");
-        for (int menu = 1; menu <= cadkit::MenuCount; ++menu)
-            cadkit::CadMenuClear(menu);
-        cadkit::CadMenuAdd(cadkit::MenuView, "Genel G\xF6r\xFCn\xFCm", cadkit::CmdZoomExtents);
-        cadkit::CadMenuAdd(cadkit::MenuView, "Pencere B\xFCy\xFCt", cadkit::CmdZoomWindow);
-        cadkit::CadMenuAdd(cadkit::MenuView, "-", cadkit::CmdNone);
-        cadkit::CadMenuAdd(cadkit::MenuView, "Mesafe", cadkit::CmdDistance);
-        cadkit::CadMenuAdd(cadkit::MenuView, "Alan", cadkit::CmdArea);
+        kit = std::make_unique<testutil::KitView>(ViewWidth, ViewHeight);
+        tab = kit->tab.get();
+        doc = kit->doc;
+        view = kit->view;
         tab->show();
-        QVERIFY(QTest::qWaitForWindowExposed(tab.get()));
-    }
-
-    ~Fixture()
-    {
-        tab.reset();
-        cadkit::CadDelete(doc);
-        cadkit::kitState() = cadkit::KitState();
+        QVERIFY(QTest::qWaitForWindowExposed(tab));
     }
 
     void addPoint(double x, double y, const char* name, double z = 0.0)
@@ -305,7 +286,7 @@ void ViewTest::wholeDrawingFits()
         // Shown again, the view paints the new drawing where the command put it.
         const cadkit::ViewTransform before = t;
         f.tab->show();
-        QVERIFY(QTest::qWaitForWindowExposed(f.tab.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(f.tab));
         const QImage image = f.view->grab().toImage();
         QCOMPARE(f.view->transform().centerX, before.centerX);
         QCOMPARE(f.view->transform().scale, before.scale);

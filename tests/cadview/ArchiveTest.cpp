@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cadview/ZipRead.h"
 #include "tests/core/TestUtil.h"
+#include "tests/support/ZipRead.h"
 
 #include <map>
 #include <string>
@@ -28,7 +28,7 @@ using Entries = std::map<std::string, std::string>;
 
 TEST(CadArchive, FromAFileHoldsOnlyDocVecWithItsBytes)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const std::string bytes = awkwardBytes();
     const fs::path vec = dir.write("çizim.vec", bytes);
     const fs::path zip = dir.path() / "tmp.zip";
@@ -42,7 +42,7 @@ TEST(CadArchive, FromAFileHoldsOnlyDocVecWithItsBytes)
 
 TEST(CadArchive, FromMemoryReplacesAnOlderArchive)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const fs::path zip = dir.write("plan.cad", "not a zip at all");
     const std::string bytes = awkwardBytes();
 
@@ -55,7 +55,7 @@ TEST(CadArchive, FromMemoryReplacesAnOlderArchive)
 
 TEST(CadArchive, FailuresSayWhyAndLeaveNoArchive)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const fs::path vec = dir.write("doc.vec", "M47VEC 1\n");
 
     const std::string missingVec = cadview::zipVecFile(dir.path() / "yok.vec", dir.path() / "a.zip");

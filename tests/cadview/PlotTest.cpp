@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/TestUtil.h"
+#include "tests/support/ThrowMessage.h"
 
 #include <cstdio>
 
@@ -188,12 +189,8 @@ TEST(PlotDocument, ANonNumberStopsThePlotKeepingThePointsBefore)
     core::Workspace ws;
     ws.CoordList = testutil::lines({"A 1 2 3", "B 1x 2 3", "C 1 2 3"});
     cadkit::Document doc;
-    try {
-        cadview::CAD32Cizim(&doc, nullptr, ws);
-        FAIL() << "no failure";
-    } catch (const core::FormatError& e) {
-        EXPECT_STREQ(e.what(), "'1x' is not a valid floating point value.");
-    }
+    EXPECT_THROW_MSG(cadview::CAD32Cizim(&doc, nullptr, ws), core::FormatError,
+                     "'1x' is not a valid floating point value.");
     EXPECT_EQ(pointsOf(doc), Lines{"A 1.000 2.000 3.000"});
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/TestUtil.h"
+#include "tests/support/Skip.h"
 
 #include <fstream>
 
@@ -46,12 +47,12 @@ class PrivateTemp : public testing::TestWithParam<Planted>
 
 TEST_P(PrivateTemp, FolderForTheUserAlone)
 {
-    testutil::TempDir base;
+    testutil::TempFolder base;
     const fs::path name = base.path() / ("m47format-" + std::to_string(geteuid()));
     const fs::path elsewhere = base.path() / "elsewhere";
     fs::create_directory(elsewhere);
     if (!GetParam().plant(name, elsewhere))
-        GTEST_SKIP() << "cannot plant this here";
+        M47_SKIP("cannot plant this here");
     cadview::PrivateTempFolder temp(base.path());
 
     std::string error;
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PrivateTemp, testing::Values(
 // under its name is reported, never written into or removed.
 TEST(PrivateTemp, FolderIsMadeOnceAndKeptForTheRun)
 {
-    testutil::TempDir base;
+    testutil::TempFolder base;
     cadview::PrivateTempFolder temp(base.path());
     std::string error;
     const fs::path folder = temp.get(error);
@@ -100,7 +101,7 @@ TEST(PrivateTemp, FolderIsMadeOnceAndKeptForTheRun)
 
 TEST(PrivateTemp, FileUnderTheNameIsReported)
 {
-    testutil::TempDir base;
+    testutil::TempFolder base;
     const fs::path planted = base.write("M47Format", "x");
     cadview::PrivateTempFolder temp(base.path());
     std::string error;
@@ -113,7 +114,7 @@ TEST(PrivateTemp, FileUnderTheNameIsReported)
 
 TEST(PrivateTempFailure, MissingSystemFolderIsReported)
 {
-    testutil::TempDir base;
+    testutil::TempFolder base;
     cadview::PrivateTempFolder temp(base.path() / "yok");
     std::string error;
     EXPECT_TRUE(temp.get(error).empty());

@@ -8,6 +8,7 @@
 #include <random>
 
 #include "tests/core/TestUtil.h"
+#include "tests/support/ThrowMessage.h"
 
 namespace {
 
@@ -249,12 +250,8 @@ TEST(CoordReader, BadFieldKeepsEarlierPointsWithoutHeaders)
     ws.SourceType = "XYZ";
     ws.CoordOrder = 1;
     ws.SourceList = testutil::lines({"P1 1 2 3", "Ad X Y Z", "P3 1 2 3"});
-    try {
-        core::readCoordinateLines(ws, "a.xyz", kTime);
-        FAIL() << "no failure";
-    } catch (const core::FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "'X' is not a valid floating point value.");
-    }
+    EXPECT_THROW_MSG(core::readCoordinateLines(ws, "a.xyz", kTime), core::FormatError,
+                     "'X' is not a valid floating point value.");
     EXPECT_EQ(ws.CoordList.toVector(), Lines{"P1 1.000 2.000 3.000 ------"});
     EXPECT_EQ(ws.AngleList.size(), 1u);
     EXPECT_EQ(ws.IndexList.size(), 1u);
@@ -262,19 +259,15 @@ TEST(CoordReader, BadFieldKeepsEarlierPointsWithoutHeaders)
 
 TEST(CoordReader, FileFailuresLeaveOnlyIndexListCleared)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     core::Workspace ws;
     ws.SourceType = "NCN";
     ws.IndexList.push_back("old");
     ws.AngleList.push_back("kept");
     bool loaded = false;
     const auto empty = dir.write("bos.ncn", "");
-    try {
-        core::kordosya(ws, empty, "bos.ncn", kTime, [&] { loaded = true; });
-        FAIL() << "no failure";
-    } catch (const core::FormatError& e) {
-        EXPECT_EQ(std::string(e.what()), "List index out of bounds (0)");
-    }
+    EXPECT_THROW_MSG(core::kordosya(ws, empty, "bos.ncn", kTime, [&] { loaded = true; }), core::FormatError,
+                     "List index out of bounds (0)");
     EXPECT_FALSE(loaded);
     EXPECT_TRUE(ws.IndexList.empty());
     EXPECT_EQ(ws.AngleList.size(), 1u);
@@ -283,7 +276,7 @@ TEST(CoordReader, FileFailuresLeaveOnlyIndexListCleared)
 
 TEST(CoordReader, ReadsAFileWithCodePageBytes)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const auto file = dir.write("\xC3\xA7izim.ncn", "A\xFE 1 2 3 0 \"A\xF0"
                                                     "A\xC7\"\r\nB 4 5 6\r\n");
     core::Workspace ws;

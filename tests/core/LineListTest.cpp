@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/TempFolder.h"
+#include "tests/support/ThrowMessage.h"
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -185,23 +188,18 @@ TEST(LineSink, PutTextCopiesEveryLengthExactly)
 TEST(LoadFileLines, MissingFileNamesTheFullPath)
 {
     const auto missing = std::filesystem::temp_directory_path() / "m47-no-such-dir" / "yok.gsi";
-    try {
-        core::loadFileLines(missing);
-        FAIL() << "no failure";
-    } catch (const core::FormatError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Cannot open file \"" + core::pathToUtf8(missing) + "\". No such file or directory.");
-    }
+    EXPECT_THROW_MSG(core::loadFileLines(missing), core::FormatError,
+                     "Cannot open file \"" + core::pathToUtf8(missing) + "\". No such file or directory.");
 }
 
 TEST(LoadFileLines, OpensUnicodeNames)
 {
-    const auto dir = std::filesystem::temp_directory_path() / core::pathFromUtf8("m47-\xC3\xA7izim-\xD0\x96");
+    const testutil::TempFolder base;
+    const auto dir = base.path() / core::pathFromUtf8("\xC3\xA7izim-\xD0\x96");
     std::filesystem::create_directories(dir);
     const auto file = dir / core::pathFromUtf8("\xE6\x97\xA5.ncn");
-    std::ofstream(file, std::ios::binary) << "P1 1 2 3\r\n";
+    testutil::writeBytes(file, "P1 1 2 3\r\n");
     EXPECT_EQ(core::loadFileLines(file).toVector(), Lines{"P1 1 2 3"});
-    std::filesystem::remove_all(dir);
 }
 
 } // namespace
@@ -218,7 +216,7 @@ namespace {
 // edge (CR LF pairs, NULs, lines longer than a block); every block ends after a break or at the end.
 TEST(LineReader, BlocksGiveTheLinesOfTheWholeText)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     std::mt19937 rng(1254);
     const std::string alphabet = std::string("ab\r\n", 4) + std::string(1, '\0');
     std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
@@ -249,7 +247,7 @@ TEST(LineReader, BlocksGiveTheLinesOfTheWholeText)
 TEST(LineReader, MissingFileFailsLikeLoading)
 {
     EXPECT_THROW(core::LineReader("/nonexistent/m47/x.ncn", 64), core::FormatError);
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     EXPECT_THROW(core::LineReader(dir.path(), 64), core::FormatError);
 }
 
@@ -259,7 +257,7 @@ namespace {
 
 TEST(LoadFileLines, ReportsProgressUpToTheWholeFile)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const std::string bytes = std::string(3u << 20, 'x') + "\r\ny";
     const auto file = dir.write("buyuk.m47", bytes);
     std::uint64_t lastDone = 0;

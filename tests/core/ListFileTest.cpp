@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 TEST(ListFile, EveryLineEndsWithCrLfAndBytesStayAsTheyAre)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const auto target = dir.path() / "a.yde";
     core::writeListFile(target, testutil::lines({"P\xFE 1", "", "\x1A"}));
     EXPECT_EQ(testutil::readBytes(target), "P\xFE 1\r\n\r\n\x1A\r\n");
@@ -29,7 +29,7 @@ TEST(ListFile, BackupNames)
 
 TEST(ListFile, UncommittedWriteLeavesTheTargetAndNoTemporaryFile)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const auto target = dir.write("a.ncn", "old\r\n");
     {
         core::PendingListFile pending(target, testutil::lines({"new"}));
@@ -41,7 +41,7 @@ TEST(ListFile, UncommittedWriteLeavesTheTargetAndNoTemporaryFile)
 
 TEST(ListFile, UnwritableTargetIsNamedAndNothingIsLeft)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const auto blocker = dir.write("file", "x");
     const auto target = blocker / "a.ncn"; // a folder that is a file: refused even for root
     try {
@@ -56,7 +56,7 @@ TEST(ListFile, UnwritableTargetIsNamedAndNothingIsLeft)
 
 TEST(ListFile, ReplacingAFolderFailsWithoutLosingIt)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const auto target = dir.path() / "a.ncn";
     fs::create_directory(target);
     EXPECT_THROW(core::writeListFile(target, testutil::lines({"x"})), core::FormatError);
@@ -66,7 +66,7 @@ TEST(ListFile, ReplacingAFolderFailsWithoutLosingIt)
 
 TEST(ListFile, FailedBackupNamesTheFile)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const auto source = dir.write("a.yde", "old");
     try {
         core::backupCopy(source, dir.path() / "missing" / "a.yde.~");
@@ -97,7 +97,7 @@ class StreamedFront : public testing::TestWithParam<FrontCase>
 
 TEST_P(StreamedFront, FrontLineLandsOnTop)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const auto target = dir.path() / "a.DAT";
     core::ListFileWriter writer(target, GetParam().reserved);
     writer.push_back("b1");
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Table, StreamedFront, testing::Values(
 
 TEST(StreamedList, DroppedWriterLeavesNothing)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     {
         core::ListFileWriter writer(dir.path() / "a.ncn");
         writer.push_back("x");

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Skip.h"
+#include "tests/support/ThrowMessage.h"
+
 #include <algorithm>
 #include <charconv>
 #include <clocale>
@@ -97,12 +100,9 @@ TEST(ReadReal, OutOfRangeBySizeNotBySignOfExponent)
 {
     const std::string nines(5000, '9');
     for (const std::string& field : {nines + "e-10", std::string("1e99999"), nines + "." + nines}) {
-        try {
-            core::readReal(field);
-            ADD_FAILURE() << "accepted " << field.size() << " characters";
-        } catch (const core::FormatError& e) {
-            EXPECT_EQ(std::string(e.what()), "'" + field + "' is not a valid floating point value.");
-        }
+        EXPECT_THROW_MSG(core::readReal(field), core::FormatError,
+                         "'" + field + "' is not a valid floating point value.")
+            << field.size() << " characters";
     }
     EXPECT_EQ(core::readReal("0." + std::string(5000, '0') + "1e10"), 0.0L);
     EXPECT_EQ(core::readReal("1e-99999"), 0.0L);
@@ -117,7 +117,7 @@ TEST(NumberText, WritesAPointUnderACommaLocale)
     TransientLocale tr(LC_ALL, "tr_TR.UTF-8");
 #endif
     if (!tr.ok())
-        GTEST_SKIP() << "the Turkish locale is not installed";
+        M47_SKIP("the Turkish locale is not installed");
     EXPECT_EQ(core::numberText(1234.5L, 3), "1234.500");
     EXPECT_EQ(core::readReal("12.5"), 12.5L);
     // Nearest extended real, not the nearest double (which lies below it).
@@ -154,12 +154,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ReadRealTest, testing::Values(
 TEST(ReadReal, BadFieldsNameTheWholeFieldWithAFullStop)
 {
     for (const char* field : {"12.5m", "", "-", "1,5", "1.2.3", "e5", "1e5x", "++1", "1e99999", " 1 2"}) {
-        try {
-            core::readReal(field);
-            ADD_FAILURE() << "accepted " << field;
-        } catch (const core::FormatError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + field + "' is not a valid floating point value.");
-        }
+        EXPECT_THROW_MSG(core::readReal(field), core::FormatError,
+                         std::string("'") + field + "' is not a valid floating point value.");
     }
 }
 
@@ -170,12 +166,8 @@ TEST(ReadInteger, DecimalAndHexOnly)
     EXPECT_EQ(core::readInteger("0x1f"), 31);
     EXPECT_EQ(core::readInteger("  -2147483648"), INT32_MIN);
     for (const char* field : {"42 ", "4.0", "", "2147483648", "$", "1e3"}) {
-        try {
-            core::readInteger(field);
-            ADD_FAILURE() << "accepted " << field;
-        } catch (const core::FormatError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string("'") + field + "' is not a valid integer value.");
-        }
+        EXPECT_THROW_MSG(core::readInteger(field), core::FormatError,
+                         std::string("'") + field + "' is not a valid integer value.");
     }
 }
 

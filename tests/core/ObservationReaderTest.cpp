@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/TestUtil.h"
+#include "tests/support/ThrowMessage.h"
 
 namespace {
 
@@ -174,13 +175,8 @@ TEST_P(BadField, StopsAtTheRecordKeepingEarlierLines)
     core::Workspace ws;
     ws.CoordOrder = 2;
     ws.SourceList = testutil::lines({"A,S,1,2,3,1.5", GetParam().line, "A,T,1,2,3,4"});
-    try {
-        core::readObservationLines(ws);
-        FAIL() << "no failure";
-    } catch (const core::FormatError& e) {
-        EXPECT_EQ(std::string(e.what()),
-                  std::string("'") + GetParam().field + "' is not a valid floating point value.");
-    }
+    EXPECT_THROW_MSG(core::readObservationLines(ws), core::FormatError,
+                     std::string("'") + GetParam().field + "' is not a valid floating point value.");
     EXPECT_EQ(ws.AngleList.size(), 1u);
     EXPECT_EQ(ws.CoordList.toVector(), Lines{"2.000 1.000 3.000 S \"------\""}); // no count line
 }

@@ -7,6 +7,8 @@
 #include "save/JobPaths.h"
 
 #include "tests/save/WriteBlockers.h"
+#include "tests/support/Skip.h"
+#include "tests/support/StrictUi.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,47 +31,6 @@ namespace {
 enum class Blocker { None, ReadOnlyFolder, FileSizeLimit, HeldOpen, HeldOpenForReading };
 
 const QString kQuestion = QStringLiteral("Dosyası var. Üzerine yazılsınmı?");
-
-// Answers the save dialog and the boxes from a script and records what was asked.
-class FakeUi : public m47::UiSeam
-{
-public:
-    struct Box
-    {
-        QString text;
-        QString caption;
-        BoxStyle style;
-    };
-
-    std::optional<m47::FileDialogAnswer> dialogAnswer;
-    QList<int> boxAnswers;
-
-    QList<m47::FileDialogRequest> dialogs;
-    QList<Box> boxes;
-    QStringList messages;
-    bool unscripted = false;
-
-    int ShowBox(const QString& text, const QString& caption, BoxStyle style) override
-    {
-        boxes.append({text, caption, style});
-        if (boxAnswers.isEmpty()) {
-            unscripted = true;
-            return IdCancel;
-        }
-        return boxAnswers.takeFirst();
-    }
-    void plainMessage(const QString& text) override { messages.append(text); }
-    std::optional<m47::FileDialogAnswer> openFile(const m47::FileDialogRequest&) override
-    {
-        unscripted = true;
-        return std::nullopt;
-    }
-    std::optional<m47::FileDialogAnswer> saveFile(const m47::FileDialogRequest& request) override
-    {
-        dialogs.append(request);
-        return dialogAnswer;
-    }
-};
 
 core::LineList lineList(std::initializer_list<std::string_view> lines)
 {
@@ -144,7 +105,7 @@ struct Harness
     QTemporaryDir dir;
     core::Workspace ws;
     m47::SaveDialogState dialog;
-    FakeUi ui;
+    StrictUi ui;
     int listsChanged = 0;
     QList<QPair<QString, int>> exports;
     std::time_t before = 0;
@@ -173,7 +134,7 @@ struct Harness
     // Runs the command with the dialog answering `chosen`; gives the error text, empty when none.
     QString save(int tab, const QString& chosen, int filterIndex = 1)
     {
-        ui.dialogAnswer = m47::FileDialogAnswer{dir.filePath(chosen), filterIndex};
+        ui.answerSave(dir.filePath(chosen), filterIndex);
         m47::SaveContext context{ws,
                                  tab,
                                  dialog,
@@ -243,10 +204,7 @@ struct Harness
 
     QStringList questionsAsked() const
     {
-        QStringList out;
-        for (const FakeUi::Box& box : ui.boxes)
-            out << box.text;
-        return out;
+        return ui.boxTexts();
     }
 
     QStringList questionsAbout(const QStringList& names) const
@@ -334,13 +292,13 @@ void SaveCommandTest::dialogSettings()
     const core::Workspace loaded = h.ws;
     h.create({QStringLiteral("kept.ncn")});
 
-    h.ui.dialogAnswer = std::nullopt;
+    h.ui.cancelSave();
     m47::SaveContext context{
         h.ws, tab, h.dialog, h.ui, [&](const QString&, int) { QFAIL("exported"); }, [&] { ++h.listsChanged; }};
     m47::KaydetClick(context);
 
-    QCOMPARE(h.ui.dialogs.size(), 1);
-    const m47::FileDialogRequest& request = h.ui.dialogs.first();
+    QCOMPARE(h.ui.saveRequests.size(), 1);
+    const m47::FileDialogRequest& request = h.ui.saveRequests.first();
     QCOMPARE(request.defaultSuffix, suffix);
     QCOMPARE(request.filterIndex, filterIndex);
     QCOMPARE(request.filter, filter);
@@ -349,7 +307,6 @@ void SaveCommandTest::dialogSettings()
     QCOMPARE(request.directory, h.dir.path());
 
     QVERIFY(h.ui.boxes.isEmpty());
-    QVERIFY(h.ui.messages.isEmpty());
     QCOMPARE(h.listsChanged, 0);
     QCOMPARE(h.ws.AngleList.toVector(), loaded.AngleList.toVector());
     QCOMPARE(h.ws.IndexList.toVector(), loaded.IndexList.toVector());
@@ -364,7 +321,7 @@ void SaveCommandTest::onlyTheListTabsSave()
         h.ws = workspaceFor(QStringLiteral("GSI"));
         h.create({QStringLiteral("a.dwg")});
         QCOMPARE(h.save(tab, QStringLiteral("a.dwg")), QString());
-        QVERIFY(h.ui.dialogs.isEmpty());
+        QVERIFY(h.ui.saveRequests.isEmpty());
         QVERIFY(h.exports.isEmpty());
         QCOMPARE(h.onDisk(), h.expected({QStringLiteral("a.dwg=old:a.dwg")}));
     }
@@ -413,7 +370,7 @@ void SaveCommandTest::drawingTab()
     const QList<Export> expectedExports = exported ? QList<Export>{{h.path(name), filterIndex}} : QList<Export>{};
     QCOMPARE(h.exports, expectedExports);
     QCOMPARE(h.dialog.filterIndex, filterIndex);
-    QVERIFY(h.ui.messages.isEmpty());
+    QVERIFY(h.ui.plainMessages().isEmpty());
     QCOMPARE(h.onDisk(), h.expected(after));
 }
 
@@ -533,16 +490,19 @@ void SaveCommandTest::saves()
     const core::Workspace loaded = h.ws;
     h.create(existing);
     h.ui.boxAnswers = answers;
+    if (!message.isEmpty())
+        h.ui.boxAnswers << IdOk;
 
     QCOMPARE(h.save(tab, chosen), QString());
 
     QCOMPARE(h.questionsAsked(), h.questionsAbout(questions));
-    for (const FakeUi::Box& box : h.ui.boxes) {
+    for (const StrictUi::Box& box : h.ui.boxes) {
+        if (box.plain)
+            continue;
         QCOMPARE(box.caption, QStringLiteral("Uyarı"));
         QCOMPARE(box.style, BoxStyle::OkCancelQuestion);
     }
-    QVERIFY(!h.ui.unscripted);
-    QCOMPARE(h.ui.messages, message.isEmpty() ? QStringList{} : QStringList{h.withFolder(message)});
+    QCOMPARE(h.ui.plainMessages(), message.isEmpty() ? QStringList{} : QStringList{h.withFolder(message)});
     QCOMPARE(h.onDisk(), h.expected(after));
     QCOMPARE(h.ws.CoordList.toVector(), loaded.CoordList.toVector());
 
@@ -568,7 +528,8 @@ void SaveCommandTest::savingTwiceKeepsOneBackupOfTheFirstSave()
     Harness h;
     h.ws = workspaceFor(QStringLiteral("GSI"));
     h.create({QStringLiteral("ada.ncn")});
-    h.ui.boxAnswers = {IdOk, IdOk};
+    // Each save: the question about the file, then the message that it was saved.
+    h.ui.boxAnswers = {IdOk, IdOk, IdOk, IdOk};
 
     QCOMPARE(h.save(2, QStringLiteral("ada.ncn")), QString());
     const QByteArray first = bytesOf(h.ws.CoordList);
@@ -605,6 +566,7 @@ void SaveCommandTest::recordCount()
         h.ws.AngleList.erase(1);
         h.ws.IndexList.erase(1);
     }
+    h.ui.boxAnswers = {IdOk};
 
     QCOMPARE(h.save(1, QStringLiteral("ada.dat")), QString());
 
@@ -725,20 +687,30 @@ void SaveCommandTest::faults()
         if (!entry.endsWith(QLatin1Char('!')))
             continue;
         immutable.push_back(std::make_unique<ImmutableFile>(h.dir.filePath(entry.chopped(1))));
-        if (!immutable.back()->works())
-            QSKIP("no immutable flag here (needs Linux, root and a file system that has it)");
+        if (!immutable.back()->works()) {
+#ifdef Q_OS_LINUX
+            M47_QSKIP("no immutable flag here (needs root and a file system that has it)");
+#else
+            QSKIP("no immutable flag on this platform");
+#endif
+        }
     }
 
     QString failure;
     if (blocker == Blocker::ReadOnlyFolder) {
         const ReadOnlyFolder locked(h.dir.path());
         if (!locked.works())
-            QSKIP("cannot make a folder refuse writes here (no permissions that apply, no immutable flag)");
+            M47_QSKIP("cannot make a folder refuse writes here (no permissions that apply, no immutable flag)");
         failure = h.save(tab, chosen);
     } else if (blocker == Blocker::FileSizeLimit) {
         const FileSizeLimit limit(4096);
-        if (!limit.works())
+        if (!limit.works()) {
+#ifdef Q_OS_WIN
             QSKIP("no file size limit on this platform");
+#else
+            M47_QSKIP("the file size limit could not be set");
+#endif
+        }
         failure = h.save(tab, chosen);
     } else if (blocker == Blocker::HeldOpen || blocker == Blocker::HeldOpenForReading) {
         const HeldOpen open(heldFile, blocker == Blocker::HeldOpenForReading);
@@ -755,8 +727,7 @@ void SaveCommandTest::faults()
     const std::string_view pattern = kind == QLatin1String("write") ? core::msg::CannotWrite : core::msg::CannotBackup;
     const std::string text = core::fillMessage(pattern, {h.path(name).toStdString(), reason.toStdString()});
     QCOMPARE(failure, QString::fromStdString(core::withFullStop(text)));
-    QVERIFY(h.ui.messages.isEmpty());
-    QVERIFY(!h.ui.unscripted);
+    QVERIFY(h.ui.plainMessages().isEmpty());
     QCOMPARE(h.onDisk(), h.expected(after));
     immutable.clear();
 }

@@ -11,7 +11,7 @@
 #include <sys/resource.h>
 #endif
 
-#include "tests/core/ImmutableFlag.h"
+#include "tests/support/ImmutableFlag.h"
 
 ReadOnlyFolder::ReadOnlyFolder(const QString& path)
     : m_path(path)

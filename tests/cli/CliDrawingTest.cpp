@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/cadview/ZipRead.h"
-#include "tests/core/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/core/TestUtil.h"
+#include "tests/support/ZipRead.h"
 
 #include <fstream>
 #include <sstream>
@@ -55,7 +55,7 @@ std::string programVec(const fs::path& input, int coordOrder)
 
 TEST(CliDrawing, RawFileGivesTheProgramsDrawingBesideTheLists)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const fs::path in = dir.write("ada ş.m47", kRaw);
 
     const Cli r = runCli({"--drawing", "cad", core::pathToUtf8(in)});
@@ -80,7 +80,7 @@ TEST(CliDrawing, RawFileGivesTheProgramsDrawingBesideTheLists)
 
 TEST(CliDrawing, IntoAnOutputFolderWithTheOldDrawingBackedUp)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const fs::path in = dir.write("bina.nkt", " 2\r\n450.5 812.25 3 P\r\n451 813 4 Q\r\n");
     const fs::path out = dir.path() / "cikti";
     fs::create_directory(out);
@@ -103,7 +103,7 @@ TEST(CliDrawing, IntoAnOutputFolderWithTheOldDrawingBackedUp)
 
 TEST(CliDrawing, AFailedInputWritesNoDrawing)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const fs::path in = dir.write("bad.m47", "A,S,1,2,3,1.5\r\nC,P,12x\r\n");
 
     const Cli r = runCli({"--drawing", "cad", core::pathToUtf8(in)});
@@ -117,7 +117,7 @@ TEST(CliDrawing, AFailedInputWritesNoDrawing)
 // compared by its length; the DXF holds no date and is compared whole.
 TEST(CliDrawing, DwgAndDxfAreTheKitsDrawingOfThePlot)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const fs::path in = dir.write("ada ş.m47", kRaw);
 
     const Cli r = runCli({"--drawing", "dwg", core::pathToUtf8(in)});
@@ -136,7 +136,7 @@ TEST(CliDrawing, DwgAndDxfAreTheKitsDrawingOfThePlot)
 
 TEST(CliDrawing, UnknownDrawingKindIsAUsageError)
 {
-    testutil::TempDir dir;
+    testutil::TempFolder dir;
     const fs::path in = dir.write("ada.m47", kRaw);
     const Cli r = runCli({"--drawing", "pdf", core::pathToUtf8(in)});
     EXPECT_EQ(r.status, 2);

@@ -16,39 +16,20 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/core/CliRun.h"
-#include "tests/core/ImmutableFlag.h"
-#include "tests/core/TestUtil.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/ImmutableFlag.h"
+#include "tests/support/Skip.h"
 
 #ifdef __linux__
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/cli/Processes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-// Name -> what is there: the bytes of a file, "-> target" for a symbolic link, "/" for a folder.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshotOf(const fs::path& folder)
-{
-    Snapshot out;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink())
-            out[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            out[name] = "/";
-        else
-            out[name] = testutil::readBytes(entry.path());
-    }
-    return out;
-}
 
 // Files and folders that refuse every change while the object lives.
 class Immutable
@@ -73,71 +54,20 @@ private:
     bool m_failed = false;
 };
 
-// A small tmpfs mounted on a folder, or else a cap on the size of the files this process writes:
-// either way writing more than `bytes` fails part-way.
-class SmallDisk
-{
-public:
-    SmallDisk(const fs::path& folder, std::size_t bytes)
-        : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        const std::string options = "size=" + std::to_string(bytes);
-        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (m_mounted)
-            return;
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        m_oldLimit = limit.rlim_cur;
-        limit.rlim_cur = bytes;
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        m_limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-        if (m_limited) {
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = m_oldLimit;
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (m_oldHandler != SIG_ERR)
-            std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool mounted() const { return m_mounted; }
-    bool works() const { return m_mounted || m_limited; }
-
-private:
-    fs::path m_folder;
-    bool m_mounted = false;
-    bool m_limited = false;
-    rlim_t m_oldLimit = 0;
-    void (*m_oldHandler)(int) = SIG_ERR;
-};
-
 using testutil::Cli;
+using testutil::ncnLines;
 using testutil::runCli;
-
-std::string ncnLines(int count)
-{
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += "P" + std::to_string(i) + " 450123.456 4512345.678 123.400 0 AGAC\r\n";
-    return text;
-}
+using testutil::Snapshot;
+using testutil::snapshotOf;
 
 const std::string kRaw = "A,ST1,10,20,30,1.5\r\nC,P1,6480,648000,0,10,0,1.5,11,21,31\r\n";
 const std::string kGsi = "*110012+0000000000000P12 81..00+0000000450123456 82..00+0000004512345678 "
                          "83..00+0000000000123400\r\n";
 
-class CliFaultTest : public testing::Test
+class CliFaultTest : public testutil::CliFixture
 {
 protected:
-    void SetUp() override { setenv("SOURCE_DATE_EPOCH", "1709629622", 1); }
     std::string at(const std::string& name) const { return core::pathToUtf8(dir.path() / name); }
-    testutil::TempDir dir;
 };
 
 // One input, old files around it, one of them locked or in the way: the run fails for that input,
@@ -170,7 +100,7 @@ TEST_P(LockedTargets, EveryFileStaysAsItWas)
     for (const std::string& name : c.locked)
         immutable.add(dir.path() / name);
     if (!immutable.works())
-        GTEST_SKIP() << "no immutable flag here (needs Linux, root and a file system that has it)";
+        M47_SKIP("no immutable flag here (needs Linux, root and a file system that has it)");
 
     const Cli r = runCli({core::pathToUtf8(input)});
 
@@ -212,7 +142,7 @@ TEST_F(CliFaultTest, TheRunAfterAFailureKeepsTheOriginalsAsBackups)
         Immutable immutable;
         immutable.add(dir.path() / "JOB.INX");
         if (!immutable.works())
-            GTEST_SKIP() << "no immutable flag here";
+            M47_SKIP("no immutable flag here");
         EXPECT_EQ(runCli({core::pathToUtf8(input)}).status, 1);
     }
     const Cli r = runCli({core::pathToUtf8(input)});
@@ -229,9 +159,9 @@ TEST_F(CliFaultTest, FullDiskLeavesEveryFileAndSaysTheDiskIsFull)
 {
     const auto input = dir.write("big.ncn", ncnLines(4000));
     const fs::path out = dir.path() / "out";
-    SmallDisk disk(out, 256 * 1024);
+    testutil::SmallDisk disk(out, 256 * 1024);
     if (!disk.works())
-        GTEST_SKIP() << "neither a tmpfs nor a file size limit here";
+        M47_SKIP("neither a tmpfs nor a file size limit here");
     std::ofstream(out / "big.ncn", std::ios::binary) << "old ncn";
     std::ofstream(out / "BIG.DAT", std::ios::binary) << "old dat";
     const Snapshot before = snapshotOf(out);
@@ -409,32 +339,9 @@ protected:
     // wait status, or -1 when it ended before.
     int interrupt(const fs::path& input, int sig)
     {
-        const pid_t child = fork();
-        if (child == 0) {
-            const std::string path = core::pathToUtf8(input);
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            // A signal ignored by whoever started the tests would stay ignored across exec.
-            std::signal(SIGINT, SIG_DFL);
-            std::signal(SIGTERM, SIG_DFL);
-            execl(M47CONV_PATH, M47CONV_PATH, path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        for (;;) {
-            if (waitpid(child, &status, WNOHANG) == child)
-                return -1;
-            bool writing = false;
-            for (const auto& entry : fs::directory_iterator(dir.path()))
-                writing = writing || entry.path().filename().string().find(".~tmp") != std::string::npos;
-            if (writing)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        kill(child, sig);
-        waitpid(child, &status, 0);
-        return status;
+        return testutil::signalWhileWriting({core::pathToUtf8(input)}, dir.path(), sig, [](const auto& entry) {
+            return entry.path().filename().string().find(".~tmp") != std::string::npos;
+        });
     }
 };
 
@@ -447,7 +354,7 @@ TEST_P(Signals, InterruptedRunLeavesEveryFileAsItWas)
 
     const int status = interrupt(input, GetParam().signal);
     if (status == -1)
-        GTEST_SKIP() << "m47conv ended before the signal came";
+        M47_SKIP("m47conv ended before the signal came");
 
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), GetParam().signal);

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/core/CliRun.h"
-#include "tests/core/TestUtil.h"
+#include "tests/cli/CliRun.h"
+#include "tests/support/Skip.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,88 +18,20 @@
 #include <thread>
 
 #ifdef __linux__
-#include <fcntl.h>
 #include <sys/inotify.h>
-#include <sys/mount.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "tests/cli/Processes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using testutil::Cli;
+using testutil::ncnLines;
 using testutil::runCli;
-
-// Name -> what is there: the bytes of a file, "-> target" for a symbolic link, "/" for a folder.
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshotOf(const fs::path& folder)
-{
-    Snapshot out;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_symlink())
-            out[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            out[name] = "/";
-        else
-            out[name] = testutil::readBytes(entry.path());
-    }
-    return out;
-}
-
-// A small tmpfs of `bytes` mounted on a folder, or else a cap of `fileBytes` on the size of each file
-// this process writes: either way a write fails part-way.
-class SmallDisk
-{
-public:
-    SmallDisk(const fs::path& folder, std::size_t bytes, std::uintmax_t fileBytes)
-        : m_folder(folder)
-    {
-        fs::create_directories(folder);
-        const std::string options = "size=" + std::to_string(bytes);
-        m_mounted = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
-        if (m_mounted)
-            return;
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        m_oldLimit = limit.rlim_cur;
-        limit.rlim_cur = static_cast<rlim_t>(fileBytes);
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        m_limited = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(m_folder.c_str(), MNT_DETACH);
-        if (m_limited) {
-            rlimit limit{};
-            getrlimit(RLIMIT_FSIZE, &limit);
-            limit.rlim_cur = m_oldLimit;
-            setrlimit(RLIMIT_FSIZE, &limit);
-        }
-        if (m_oldHandler != SIG_ERR)
-            std::signal(SIGXFSZ, m_oldHandler);
-    }
-    bool mounted() const { return m_mounted; }
-    bool works() const { return m_mounted || m_limited; }
-
-private:
-    fs::path m_folder;
-    bool m_mounted = false;
-    bool m_limited = false;
-    rlim_t m_oldLimit = 0;
-    void (*m_oldHandler)(int) = SIG_ERR;
-};
-
-std::string ncnLines(int count, const std::string& prefix = "P")
-{
-    std::string text;
-    for (int i = 1; i <= count; ++i)
-        text += prefix + std::to_string(i) + " 450123.456 4512345.678 123.400 0 AGAC\r\n";
-    return text;
-}
+using testutil::Snapshot;
+using testutil::snapshotOf;
 
 // Points whose coordinates differ in every digit, so that the archive cannot squeeze them much.
 std::string scatteredLines(int count)
@@ -117,11 +49,8 @@ std::string scatteredLines(int count)
     return text;
 }
 
-class CliDrawingFault : public testing::Test
+class CliDrawingFault : public testutil::CliFixture
 {
-protected:
-    void SetUp() override { setenv("SOURCE_DATE_EPOCH", "1709629622", 1); }
-    testutil::TempDir dir;
 };
 
 // A disk that fills while the drawing is written: the run fails in Turkish, and the old drawing, its
@@ -138,7 +67,7 @@ TEST_P(FullDiskDrawing, KeepsEveryFileAndSaysTheDiskIsFull)
     // the drawing, which is written after them.
     std::uintmax_t lists = 0, largestList = 0, drawing = 0;
     {
-        testutil::TempDir scratch;
+        testutil::TempFolder scratch;
         ASSERT_EQ(runCli({"--drawing", kind, "-o", core::pathToUtf8(scratch.path()), core::pathToUtf8(input)}).status,
                   0);
         for (const auto& entry : fs::directory_iterator(scratch.path())) {
@@ -152,9 +81,9 @@ TEST_P(FullDiskDrawing, KeepsEveryFileAndSaysTheDiskIsFull)
         }
     }
     const fs::path out = dir.path() / "out";
-    SmallDisk disk(out, static_cast<std::size_t>(lists + drawing / 2 + 64 * 1024), largestList + drawing / 2);
+    testutil::SmallDisk disk(out, static_cast<std::size_t>(lists + drawing / 2 + 64 * 1024), largestList + drawing / 2);
     if (!disk.works())
-        GTEST_SKIP() << "neither a tmpfs nor a file size limit here";
+        M47_SKIP("neither a tmpfs nor a file size limit here");
     std::ofstream(out / ("S." + kind), std::ios::binary) << "old drawing";
     std::ofstream(out / ("S." + kind + ".~"), std::ios::binary) << "older drawing";
     std::ofstream(out / "S.DAT", std::ios::binary) << "old dat";
@@ -186,35 +115,12 @@ protected:
     // it ended before.
     int interrupt(const fs::path& input, const std::string& kind, int sig)
     {
-        const pid_t child = fork();
-        if (child == 0) {
-            const std::string path = core::pathToUtf8(input);
-            const int devnull = ::open("/dev/null", O_WRONLY);
-            dup2(devnull, 1);
-            dup2(devnull, 2);
-            std::signal(SIGINT, SIG_DFL);
-            std::signal(SIGTERM, SIG_DFL);
-            execl(M47CONV_PATH, M47CONV_PATH, "--drawing", kind.c_str(), path.c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
         const std::string drawingTemp = "S." + kind + ".~tmp";
-        int status = 0;
-        for (;;) {
-            if (waitpid(child, &status, WNOHANG) == child)
-                return -1;
-            bool writing = false;
-            std::error_code ec;
-            for (const auto& entry : fs::directory_iterator(dir.path(), ec)) {
-                const std::string name = entry.path().filename().string();
-                writing = writing || (name.rfind(drawingTemp, 0) == 0 && entry.file_size(ec) > 0);
-            }
-            if (writing)
-                break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        kill(child, sig);
-        waitpid(child, &status, 0);
-        return status;
+        return testutil::signalWhileWriting(
+            {"--drawing", kind, core::pathToUtf8(input)}, dir.path(), sig, [&](const fs::directory_entry& entry) {
+                std::error_code ec;
+                return entry.path().filename().string().rfind(drawingTemp, 0) == 0 && entry.file_size(ec) > 0;
+            });
     }
 };
 
@@ -228,7 +134,7 @@ TEST_P(DrawingSignals, LeaveNoTemporaryFileForEver)
 
     const int status = interrupt(input, row.kind, row.signal);
     if (status == -1)
-        GTEST_SKIP() << "m47conv ended before the signal came";
+        M47_SKIP("m47conv ended before the signal came");
 
     EXPECT_TRUE(WIFSIGNALED(status));
     EXPECT_EQ(WTERMSIG(status), row.signal);
@@ -264,14 +170,7 @@ TEST_F(CliDrawingFault, ListsAndDrawingComeFromOneReading)
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, input.c_str(), IN_OPEN), 0);
 
-    const pid_t child = fork();
-    if (child == 0) {
-        const int devnull = ::open("/dev/null", O_WRONLY);
-        dup2(devnull, 1);
-        dup2(devnull, 2);
-        execl(M47CONV_PATH, M47CONV_PATH, "--drawing", "dxf", input.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    const pid_t child = testutil::startQuietly({"--drawing", "dxf", core::pathToUtf8(input)});
     // The first opening of the input by m47conv: from now on its name holds another file.
     char events[4096];
     ASSERT_GT(read(watch, events, sizeof events), 0);
@@ -297,7 +196,7 @@ TEST_F(CliDrawingFault, ValuesBeyondADoubleAreRefusedForTheDrawing)
 {
     const std::string text = "P1 450.5 812.25 3 0 A\r\nP2 1e4000 812.25 3 0 A\r\nP3 451 813 4 0 A\r\n";
     for (const char* kind : {"dxf", "dwg", "cad"}) {
-        testutil::TempDir folder;
+        testutil::TempFolder folder;
         const auto input = folder.write("S.ncn", text);
         const Snapshot before = snapshotOf(folder.path());
         const fs::path out = folder.path() / "out";
@@ -311,7 +210,7 @@ TEST_F(CliDrawingFault, ValuesBeyondADoubleAreRefusedForTheDrawing)
         fs::remove(out);
         EXPECT_EQ(snapshotOf(folder.path()), before);
     }
-    testutil::TempDir folder;
+    testutil::TempFolder folder;
     const auto input = folder.write("S.ncn", text);
     const fs::path out = folder.path() / "out";
     fs::create_directory(out);

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "tests/core/CliRun.h"
+#include "tests/cli/CliRun.h"
 #include "tests/core/TestUtil.h"
 
 namespace {
@@ -21,19 +21,8 @@ using testutil::Lines;
 using testutil::Cli;
 using testutil::runCli;
 
-class CliTest : public testing::Test
+class CliTest : public testutil::CliFixture
 {
-protected:
-    void SetUp() override
-    {
-        // 2024-03-05 09:07:02 UTC
-#ifdef _WIN32
-        _putenv_s("SOURCE_DATE_EPOCH", "1709629622");
-#else
-        setenv("SOURCE_DATE_EPOCH", "1709629622", 1);
-#endif
-    }
-    testutil::TempDir dir;
 };
 
 TEST_F(CliTest, RawFileGivesAngleAndCoordinateLists)

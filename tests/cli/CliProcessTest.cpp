@@ -13,8 +13,7 @@
 #include <map>
 #include <set>
 
-#include "tests/core/CliRun.h"
-#include "tests/core/TestUtil.h"
+#include "tests/cli/CliRun.h"
 
 #ifdef __linux__
 #include <fcntl.h>
@@ -25,28 +24,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/cli/Processes.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 using testutil::readBytes;
 
-// Name -> bytes of every entry of a folder ("/" for a folder, "-> target" for a link).
-using Snapshot = std::map<std::string, std::string>;
-
-Snapshot snapshotOf(const fs::path& folder)
-{
-    Snapshot out;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::string name = core::pathToUtf8(entry.path().filename());
-        if (entry.is_symlink())
-            out[name] = "-> " + fs::read_symlink(entry.path()).string();
-        else if (entry.is_directory())
-            out[name] = "/";
-        else
-            out[name] = readBytes(entry.path());
-    }
-    return out;
-}
+using testutil::Snapshot;
+using testutil::snapshotOf;
 
 // How one m47conv process is started.
 struct Launch
@@ -121,13 +107,11 @@ Ended runProcess(const Launch& launch)
     return finish(start(launch), launch);
 }
 
-class CliProcessTest : public testing::Test
+class CliProcessTest : public testutil::CliFixture
 {
 protected:
-    void SetUp() override { setenv("SOURCE_DATE_EPOCH", "1709629622", 1); }
     std::string at(const std::string& name) const { return core::pathToUtf8(dir.path() / core::pathFromUtf8(name)); }
-    testutil::TempDir dir;
-    testutil::TempDir logs;
+    testutil::TempFolder logs;
 };
 
 // ---------------------------------------------------------------------------------------------------
