@@ -11,6 +11,7 @@
 #include "base/Codepage.h"
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
+#include "core/FileKinds.h"
 #include "core/Hesap.h"
 #include "core/JobFormat.h"
 #include "core/Readers.h"
@@ -443,15 +444,15 @@ void TAnaForm::OpenFile(const QString& path)
 {
     m_currentFile = path;
     m_saveDialog.directory = folderOf(path);
-    const int kind = core::FileKind(path.toStdString());
-    if (kind == 0) {
+    const core::InputKind* kind = core::recogniseFile(toPath(path));
+    if (!kind) {
         const QString text
             = path + QLatin1Char('\r')
               + QString::fromUtf8(core::msg::Unsupported.data(), static_cast<qsizetype>(core::msg::Unsupported.size()));
         m_ui.ShowBox(text, texts::WarningCaption, BoxStyle::OkWarning);
         return;
     }
-    m_ws.SourceType = std::string(core::sourceTypeOfKind(kind));
+    m_ws.SourceType = std::string(kind->id);
     Sbyaz();
     yukle();
 }
@@ -474,12 +475,12 @@ void TAnaForm::yukle()
         m_ws.CoordList.clear();
     }
     m_cad.clearDrawing();
-    if (m_ws.SourceType == "M47") {
-        ydedosya();
-    } else {
+    const core::InputKind* kind = core::inputKindById(m_ws.SourceType);
+    if (!kind)
+        return;
+    if (kind->reads != core::Reads::Observations)
         Page->setTabText(1, QStringLiteral("M47"));
-        kordosya();
-    }
+    readFile(*kind);
     restore.dismiss();
     endBusy();
     Kaydet->show();
@@ -487,27 +488,17 @@ void TAnaForm::yukle()
     m_openDialog.directory = folderOf(m_currentFile);
 }
 
-void TAnaForm::ydedosya()
+void TAnaForm::readFile(const core::InputKind& kind)
 {
+    const std::string jobPath8 = core::utf8ToCp1254(m_currentFile.toStdString());
+    const auto whenLoaded = [this] {
+        showProgress(ReadPercent);
+        setSaveDialogByCoordOrder();
+    };
     {
         ListsChange change(*this);
-        core::ydedosya(m_ws, toPath(m_currentFile), readProgress(), loadTick());
-    }
-    showProgress(ConvertedPercent);
-    finishReading();
-}
-
-void TAnaForm::kordosya()
-{
-    {
-        ListsChange change(*this);
-        core::kordosya(
-            m_ws, toPath(m_currentFile), core::utf8ToCp1254(m_currentFile.toStdString()), core::currentJobTime(),
-            [this] {
-                showProgress(ReadPercent);
-                setSaveDialogByCoordOrder();
-            },
-            readProgress(), loadTick());
+        kind.load(m_ws,
+                  {toPath(m_currentFile), jobPath8, core::currentJobTime(), whenLoaded, readProgress(), loadTick()});
     }
     showProgress(ConvertedPercent);
     finishReading();
@@ -554,11 +545,13 @@ void TAnaForm::keepWindowAlive()
 
 void TAnaForm::setSaveDialogByCoordOrder()
 {
-    const QString word = latin1(core::coordWord(m_ws.CoordOrder));
-    const QString suffix = word.toLower();
+    const core::OutputKind* list = core::outputKind(core::Product::CoordList, m_ws.CoordOrder);
+    if (!list)
+        return;
+    const QString suffix = latin1(list->extension.substr(1));
     m_saveDialog.defaultSuffix = suffix;
     m_saveDialog.filter = suffix + QStringLiteral("|*.") + suffix;
-    m_saveDialog.title = word;
+    m_saveDialog.title = latin1(list->id);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -569,7 +562,9 @@ void TAnaForm::Sbyaz()
     const QString coordWord = latin1(core::coordWord(m_ws.CoordOrder));
     QString angleWord = latin1(core::angleWord(m_ws.AngleOrder));
     setPanel(0, coordWord + QStringLiteral(" / ") + angleWord);
-    if (!m_ws.SourceType.empty() && m_ws.SourceType != "M47")
+    // Tab 1 holds a job for the instrument when the source is not a file of observations.
+    const core::InputKind* source = core::inputKindById(m_ws.SourceType);
+    if (source && source->reads != core::Reads::Observations)
         angleWord = QStringLiteral("M47");
     Page->setTabText(1, angleWord);
     Page->setTabText(2, coordWord);
@@ -581,7 +576,7 @@ void TAnaForm::Sbyaz()
         throw;
     }
     m_openDialog.defaultSuffix = QStringLiteral("m47");
-    m_openDialog.filter = QStringLiteral("M47,GSI,") + coordWord + QStringLiteral("|*.m47;*.GSI;*.") + coordWord;
+    m_openDialog.filter = latin1(core::openDialogFilter(m_ws.CoordOrder));
     setPanel(1, texts::PublisherNotice);
     setPanel(2, texts::PublisherName);
 }

@@ -15,6 +15,10 @@
 #include <functional>
 #include <memory>
 
+namespace core {
+struct InputKind;
+}
+
 class QAction;
 class QDialog;
 class QKeyEvent;
@@ -127,8 +131,7 @@ private:
     void FormShow();
     void FormResize();
     void yukle();
-    void ydedosya();
-    void kordosya();
+    void readFile(const core::InputKind& kind);
     void finishReading();
     core::ReadProgress readProgress();
     core::LoadTick loadTick();

@@ -3,6 +3,7 @@
 #include "base/Codepage.h"
 #include "cadview/CadArchive.h"
 #include "cadview/CadTexts.h"
+#include "core/FileKinds.h"
 #include "core/LineList.h"
 #include "ui/UiSeam.h"
 
@@ -121,6 +122,36 @@ QString putInPlace(core::PendingFile& file)
     return {};
 }
 
+// How each drawing kind of the save dialog is written, and the caption of the box that tells of it.
+struct DrawingWriter
+{
+    std::string_view id;
+    bool zipped; // the kit's own drawing in a zip archive; else the kit writes the kind itself
+    std::string_view caption;
+    const core::OutputKind* kind = nullptr;
+};
+
+constexpr DrawingWriter kWriters[] = {
+    {"CAD", true, cadview::texts::CadCaption},
+    {"DWG", false, cadview::texts::DwgCaption},
+    {"DXF", false, cadview::texts::DxfCaption},
+};
+
+// The writer of the kind at the save dialog's filter index (from 1); none for an index without one.
+std::optional<DrawingWriter> writerAt(int filterIndex)
+{
+    const auto setting = core::saveDialogFor(core::Product::Drawing, 0);
+    if (!setting || filterIndex < 1 || static_cast<std::size_t>(filterIndex) > setting->kinds.size())
+        return std::nullopt;
+    const core::OutputKind* kind = setting->kinds[static_cast<std::size_t>(filterIndex) - 1];
+    for (DrawingWriter writer : kWriters)
+        if (writer.id == kind->id) {
+            writer.kind = kind;
+            return writer;
+        }
+    return std::nullopt;
+}
+
 } // namespace
 
 void DrawingExport::setTempDir(const QString& tempDir)
@@ -135,21 +166,19 @@ void DrawingExport::run(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, cons
         ui.ShowBox(fromUtf8(cadview::texts::NothingToSave), fromUtf8(cadview::texts::WarningCaption), BoxStyle::Ok);
         return;
     }
-    if (m_running || (filterIndex != CadFilter && filterIndex != DwgFilter && filterIndex != DxfFilter))
+    const std::optional<DrawingWriter> writer = writerAt(filterIndex);
+    if (m_running || !writer)
         return;
     m_running = true;
     const auto done = qScopeGuard([this] { m_running = false; });
-    const bool dxf = filterIndex == DxfFilter;
     const QString failure
-        = filterIndex == CadFilter ? saveCad(doc, wnd, path) : saveKitFile(doc, wnd, path, dxf ? ".dxf" : ".dwg");
+        = writer->zipped ? saveCad(doc, wnd, path) : saveKitFile(doc, wnd, path, writer->kind->extension);
     if (!failure.isEmpty()) {
         ui.ShowBox(path + QLatin1Char('\r') + fromUtf8(cadview::texts::NotSaved) + failure,
                    fromUtf8(cadview::texts::WarningCaption), BoxStyle::OkWarning);
         return;
     }
-    const auto caption = filterIndex == CadFilter ? cadview::texts::CadCaption
-                         : dxf                    ? cadview::texts::DxfCaption
-                                                  : cadview::texts::DwgCaption;
+    const auto caption = writer->caption;
     ui.ShowBox(path + QLatin1Char('\r') + fromUtf8(cadview::texts::Saved), fromUtf8(caption), BoxStyle::OkInformation);
 }
 
@@ -192,7 +221,7 @@ QString DrawingExport::saveCad(cadkit::CadDocHandle doc, cadkit::CadWndHandle wn
 }
 
 QString DrawingExport::saveKitFile(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const QString& path,
-                                   const char* extension)
+                                   std::string_view extension)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     // Back to the normal pointer before any box asks for the user.

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string_view>
 
 namespace m47 {
 
@@ -23,10 +24,6 @@ class UiSeam;
 class DrawingExport
 {
 public:
-    static constexpr int CadFilter = 1;
-    static constexpr int DwgFilter = 2;
-    static constexpr int DxfFilter = 3;
-
     // The system's temporary folder.
     void setTempDir(const QString& tempDir);
     // Told how far the zip step of a .cad export is, as the kit tells of its own writing: stage 0 at
@@ -36,6 +33,7 @@ public:
         m_archiveProgress = std::move(progress);
     }
 
+    // `filterIndex`: the drawing kind chosen in the save dialog, from 1 (core::saveDialogFor).
     void run(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const core::Workspace& ws, const QString& path,
              int filterIndex, UiSeam& ui);
 
@@ -46,7 +44,8 @@ private:
     // Each gives an empty text once the chosen file is written, else the reason.
     QString saveCad(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const QString& path);
     // .dwg and .dxf (`extension`): the kit writes straight into the new file.
-    QString saveKitFile(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const QString& path, const char* extension);
+    QString saveKitFile(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const QString& path,
+                        std::string_view extension);
     std::filesystem::path folder(QString& failure);
 
     std::optional<cadview::PrivateTempFolder> m_temp;

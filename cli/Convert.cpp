@@ -6,7 +6,7 @@
 #include "base/TempFiles.h"
 #include "base/Version.h"
 #include "cli/ParallelRead.h"
-#include "core/CoordFormat.h"
+#include "core/FileKinds.h"
 #include "core/Hesap.h"
 #include "core/LineReader.h"
 #include "core/ListFile.h"
@@ -31,22 +31,58 @@ using core::FormatError;
 
 namespace {
 
-constexpr std::string_view kUsage
-    = "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [-o KLASÖR] [--] DOSYA...\n"
-      "\n"
-      "Total station dosyalarını (.M47, .GSI, .NCN, .XYZ, .NKT) listelere çevirir.\n"
-      "  .M47               -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
-      "  .GSI .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
-      "\n"
-      "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
-      "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
-      "  --drawing cad|dwg|dxf noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
-      "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
-      "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
-      "  --help, --version\n"
-      "\n"
-      "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
-      "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n";
+// One name of each kind of a product, joined: "yde|ymk" for the cli names of the angle lists.
+std::string joined(core::Product product, std::string_view core::OutputKind::*name, std::string_view between)
+{
+    std::string text;
+    for (const core::OutputKind& k : core::outputKinds())
+        if (k.product == product && !(k.*name).empty())
+            text.append(text.empty() ? "" : between).append(k.*name);
+    return text;
+}
+
+// `text` followed by spaces up to `width` characters, then `gap`.
+std::string column(const std::string& text, std::size_t width, std::string_view gap)
+{
+    return core::PadRight(text, width).append(gap);
+}
+
+std::string usage()
+{
+    using core::OutputKind;
+    using core::Product;
+    const std::string angles = joined(Product::AngleList, &OutputKind::cliName, "|");
+    const std::string coords = joined(Product::CoordList, &OutputKind::cliName, "|");
+    const std::string drawings = joined(Product::Drawing, &OutputKind::cliName, "|");
+    const std::string angleFiles = "AD" + joined(Product::AngleList, &OutputKind::extension, " veya AD");
+    const std::string coordFiles = "AD" + joined(Product::CoordList, &OutputKind::extension, "/");
+    const std::string jobFiles = "İŞ" + joined(Product::Job, &OutputKind::extension, "") + " + İŞ"
+                                 + joined(Product::Job, &OutputKind::companion, "");
+    // Every kind read, and the kinds by what they give.
+    std::string all, observations, coordinates;
+    for (const core::InputKind* k : core::inputKindsListed()) {
+        all.append(all.empty() ? "" : ", ").append(k->nameEnd);
+        std::string& same = k->reads == core::Reads::Observations ? observations : coordinates;
+        same.append(same.empty() ? "" : " ").append(k->nameEnd);
+    }
+    const auto byDefault = [](Product product) { return std::string(core::outputKind(product, 0)->cliName); };
+    return "Kullanım: m47conv [--angle " + angles + "] [--coord " + coords + "] [--drawing " + drawings
+           + "] [-o KLASÖR] [--] DOSYA...\n"
+             "\n"
+             "Total station dosyalarını ("
+           + all + ") listelere çevirir.\n" + column("  " + observations, 20, " -> ") + angleFiles + " ve " + coordFiles
+           + "\n" + column("  " + coordinates, 20, " -> ") + coordFiles + " ve iş dosyaları " + jobFiles + "\n" + "\n"
+           + column("  --angle " + angles, 21, " ") + "açı listesi tipi (varsayılan " + byDefault(Product::AngleList)
+           + ")\n" + column("  --coord " + coords, 21, " ") + "koordinat listesi tipi (varsayılan "
+           + byDefault(Product::CoordList) + ")\n" + column("  --drawing " + drawings, 21, " ")
+           + "noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
+           + "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
+             "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
+             "  --help, --version\n"
+             "\n"
+             "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
+             "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n";
+}
 
 fs::path withExtension(const fs::path& dir, const fs::path& stem, std::string_view ext)
 {
@@ -74,32 +110,38 @@ bool sameFile(const fs::path& a, const fs::path& b)
 // The files one input gives, with their backups.
 struct OutputNames
 {
-    int kind = 0;
+    const core::InputKind* kind = nullptr; // none: a file of no kind the program reads
     fs::path angle, coord, dat, inx, drawing; // empty when the kind does not give it
     std::string job; // the job name in cp1254, for the headers
 };
 
+// The list of `product` chosen by `order`; an order outside the choices is read as 0, as the
+// readers read it.
+const core::OutputKind& listKind(core::Product product, int order)
+{
+    const core::OutputKind* kind = core::outputKind(product, order);
+    return kind ? *kind : *core::outputKind(product, 0);
+}
+
 OutputNames outputNamesOf(const fs::path& input, const Options& options)
 {
     OutputNames names;
-    names.kind = core::FileKind(core::pathToUtf8(input));
-    if (names.kind == 0)
+    names.kind = core::recogniseFile(input);
+    if (!names.kind)
         return names;
     const fs::path dir = options.outputDir ? *options.outputDir : input.parent_path();
     const fs::path stem = input.stem();
-    std::string coordExt = ".";
-    for (char c : core::coordWord(options.coordOrder))
-        coordExt += static_cast<char>(c - 'A' + 'a');
-    names.coord = withExtension(dir, stem, coordExt);
-    if (names.kind == 1) {
-        names.angle = withExtension(dir, stem, options.angleOrder == 1 ? ".ymk" : ".yde");
+    names.coord = withExtension(dir, stem, listKind(core::Product::CoordList, options.coordOrder).extension);
+    if (names.kind->reads == core::Reads::Observations) {
+        names.angle = withExtension(dir, stem, listKind(core::Product::AngleList, options.angleOrder).extension);
     } else {
         // The files take the job name with every character of the file name; the headers its cp1254 form.
-        const std::string jobUtf8 = core::JobNameUtf8(core::pathToUtf8(withExtension(dir, stem, ".DAT")));
+        const core::OutputKind& job = *core::outputKindsFor(core::Product::Job, 0).front();
+        const std::string jobUtf8 = core::JobNameUtf8(core::pathToUtf8(withExtension(dir, stem, job.extension)));
         names.job = core::utf8ToCp1254(jobUtf8);
         const fs::path jobStem = core::pathFromUtf8(jobUtf8);
-        names.dat = withExtension(dir, jobStem, ".DAT");
-        names.inx = withExtension(dir, jobStem, ".INX");
+        names.dat = withExtension(dir, jobStem, job.extension);
+        names.inx = withExtension(dir, jobStem, job.companion);
     }
     if (!options.drawing.empty())
         names.drawing = withExtension(dir, stem, "." + options.drawing);
@@ -150,10 +192,10 @@ Result convertFile(const fs::path& input, const Options& options)
 {
     const std::string input8 = core::utf8ToCp1254(core::pathToUtf8(input));
     const OutputNames names = outputNamesOf(input, options);
-    const int kind = names.kind;
-    if (kind == 0)
+    if (!names.kind)
         throw UnsupportedKind();
-    const std::string_view sourceType = core::sourceTypeOfKind(kind);
+    const bool observations = names.kind->reads == core::Reads::Observations;
+    const std::string_view sourceType = names.kind->id;
     // A pipe or a device would block the reader or never end.
     std::error_code ec;
     const fs::file_status status = fs::status(input, ec);
@@ -166,7 +208,7 @@ Result convertFile(const fs::path& input, const Options& options)
 #ifdef M47_CLI_DRAWING
     std::unique_ptr<PendingDrawing> drawing;
     if (!options.drawing.empty())
-        drawing = std::make_unique<PendingDrawing>(input, options.coordOrder, kind == 1, names.drawing);
+        drawing = std::make_unique<PendingDrawing>(input, options.coordOrder, observations, names.drawing);
 #endif
     const auto coordSink = [&](core::LineSink& coords) -> core::LineSink& {
 #ifdef M47_CLI_DRAWING
@@ -181,7 +223,7 @@ Result convertFile(const fs::path& input, const Options& options)
         marks = drawing->marks();
 #endif
     core::LineReader lines(input, kBlockBytes);
-    if (kind == 1) {
+    if (observations) {
         outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
         outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
         core::LineSink& coords = coordSink(outputs[1]->sink());
@@ -230,17 +272,6 @@ Result convertFile(const fs::path& input, const Options& options)
 }
 
 namespace {
-
-std::optional<int> parseChoice(std::string_view value, std::initializer_list<std::string_view> words)
-{
-    int index = 0;
-    for (std::string_view w : words) {
-        if (value == w)
-            return index;
-        ++index;
-    }
-    return std::nullopt;
-}
 
 core::JobTime jobTimeNow()
 {
@@ -314,7 +345,7 @@ std::optional<std::string> clashOf(const fs::path& input, const Options& options
 
 int usageError(std::ostream& err, const std::string& text)
 {
-    err << "m47conv: " << text << "\n" << kUsage;
+    err << "m47conv: " << text << "\n" << usage();
     return 2;
 }
 
@@ -336,7 +367,7 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
         }
         const bool hasValue = i + 1 < args.size();
         if (a == "--help" || a == "-h") {
-            out << kUsage;
+            out << usage();
             return 0;
         }
         if (a == "--version") {
@@ -353,18 +384,20 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             }
             if (a == "--drawing") {
 #ifdef M47_CLI_DRAWING
-                if (v != "cad" && v != "dwg" && v != "dxf")
+                const core::OutputKind* drawing = core::outputKindByCliName(core::Product::Drawing, v);
+                if (!drawing)
                     return usageError(err, "geçersiz değer: " + a + " " + v);
-                options.drawing = v;
+                options.drawing = std::string(drawing->extension.substr(1));
                 continue;
 #else
                 return usageError(err, "--drawing: bu m47conv çizim desteği olmadan (libzip'siz) derlendi");
 #endif
             }
-            const auto choice = a == "--angle" ? parseChoice(v, {"yde", "ymk"}) : parseChoice(v, {"ncn", "xyz", "nkt"});
-            if (!choice)
+            const core::OutputKind* list
+                = core::outputKindByCliName(a == "--angle" ? core::Product::AngleList : core::Product::CoordList, v);
+            if (!list)
                 return usageError(err, "geçersiz değer: " + a + " " + v);
-            (a == "--angle" ? options.angleOrder : options.coordOrder) = *choice;
+            (a == "--angle" ? options.angleOrder : options.coordOrder) = list->order;
             continue;
         }
         if (a.size() > 1 && a[0] == '-')

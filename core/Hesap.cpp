@@ -1,8 +1,7 @@
 #include "core/Hesap.h"
 
 #include "base/Codepage.h"
-
-#include <array>
+#include "core/FileKinds.h"
 
 namespace core {
 
@@ -52,25 +51,9 @@ std::string asciiUpper(std::string_view text)
 
 int FileKind(std::string_view utf8Path)
 {
-    // The last four characters, counted in code points, not bytes.
-    std::size_t start = utf8Path.size();
-    for (int chars = 0; chars < 4 && start > 0;) {
-        --start;
-        if ((static_cast<unsigned char>(utf8Path[start]) & 0xC0) != 0x80)
-            ++chars;
-    }
-    const std::string ext = asciiUpper(utf8ToCp1254(utf8Path.substr(start)));
-    static constexpr std::array<std::string_view, 5> kExtensions = {".M47", ".NCN", ".XYZ", ".NKT", ".GSI"};
-    for (std::size_t k = 0; k < kExtensions.size(); ++k)
-        if (ext == kExtensions[k])
-            return static_cast<int>(k) + 1;
-    return 0;
-}
-
-std::string_view sourceTypeOfKind(int kind) noexcept
-{
-    static constexpr std::array<std::string_view, 6> kTypes = {"", "M47", "NCN", "XYZ", "NKT", "GSI"};
-    return kind >= 0 && kind <= 5 ? kTypes[static_cast<std::size_t>(kind)] : std::string_view{};
+    const auto kinds = inputKinds();
+    const InputKind* kind = recognise(kinds, {nameEndOf(utf8Path), {}});
+    return kind ? static_cast<int>(kind - kinds.data()) + 1 : 0;
 }
 
 } // namespace core

@@ -168,12 +168,10 @@ constexpr bool holds(std::string_view text, std::string_view part) noexcept
 std::string PadRight(std::string_view text, std::size_t width);
 void padRightInPlace(std::string& text, std::size_t width);
 
-// The kind of file a path names by its extension: 1 ".M47", 2 ".NCN", 3 ".XYZ", 4 ".NKT", 5 ".GSI",
-// 0 anything else. Only ASCII letters are compared without case. The path is UTF-8.
+// The number of the kind a path names by its name alone (its place in inputKinds(), from 1): 1 ".M47",
+// 2 ".NCN", 3 ".XYZ", 4 ".NKT", 5 ".GSI", 0 anything else. Only ASCII letters are compared without
+// case. The path is UTF-8.
 int FileKind(std::string_view utf8Path);
-
-// "M47", "NCN", "XYZ", "NKT" or "GSI" for the kinds 1 to 5; empty for 0.
-std::string_view sourceTypeOfKind(int kind) noexcept;
 
 // Upper-cases a to z only, whatever the locale.
 std::string asciiUpper(std::string_view text);

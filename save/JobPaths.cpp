@@ -1,6 +1,7 @@
 #include "save/JobPaths.h"
 
 #include "base/Codepage.h"
+#include "core/FileKinds.h"
 #include "core/JobFormat.h"
 
 #include <algorithm>
@@ -26,7 +27,10 @@ JobPaths jobPathsOf(const QString& chosen)
 {
     const QString name = jobNameOf(chosen);
     const QString stem = chosen.left(lastSeparator(chosen) + 1) + name;
-    return {stem + QStringLiteral(".DAT"), stem + QStringLiteral(".INX"), core::utf8ToCp1254(name.toStdString())};
+    const core::OutputKind& job = *core::outputKindsFor(core::Product::Job, 0).front();
+    return {stem + QLatin1String(job.extension.data(), static_cast<qsizetype>(job.extension.size())),
+            stem + QLatin1String(job.companion.data(), static_cast<qsizetype>(job.companion.size())),
+            core::utf8ToCp1254(name.toStdString())};
 }
 
 } // namespace m47

@@ -1,6 +1,7 @@
 #include "save/SaveCommand.h"
 
 #include "base/Codepage.h"
+#include "core/FileKinds.h"
 #include "core/ListFile.h"
 #include "core/Workspace.h"
 #include "save/JobPaths.h"
@@ -18,44 +19,24 @@ namespace m47 {
 namespace {
 namespace fs = std::filesystem;
 
-// The dialog's settings for one kind of list.
-struct DialogSetting
-{
-    const char* suffix;
-    int filterIndex;
-    const char* filter;
-};
-
-// clang-format off
-constexpr DialogSetting kAngleSettings[] = {{"yde", 1, "YDE|*.yde"}, {"ymk", 1, "YMK|*.ymk"}};
-constexpr DialogSetting kCoordSettings[] = {{"ncn", 1, "Ncn|*.ncn"}, {"xyz", 1, "Xyz|*.xyz"}, {"nkt", 1, "Nkt|*.nkt"}};
-constexpr DialogSetting kJobSetting      =  {"DAT", 1, "DAT|*.DAT"};
-constexpr DialogSetting kDrawingSetting  =  {"dwg", 2, "CAD32 *.cad|*.cad|AutoCAD *.dwg|*.dwg|DXF *.dxf|*.dxf"};
-// clang-format on
-
+// A file of observations: tab 1 holds its angle list; for every other source a job.
 bool isRawSource(const core::Workspace& ws)
 {
-    return ws.SourceType == "M47";
-}
-
-template <std::size_t N>
-std::optional<DialogSetting> settingAt(const DialogSetting (&settings)[N], int order)
-{
-    if (order < 0 || static_cast<std::size_t>(order) >= N)
-        return std::nullopt;
-    return settings[order];
+    const core::InputKind* kind = core::inputKindById(ws.SourceType);
+    return kind && kind->reads == core::Reads::Observations;
 }
 
 // The setting of the showing tab; none for a list type it does not know, which keeps the previous one.
-std::optional<DialogSetting> dialogSettingFor(const core::Workspace& ws, int tab)
+std::optional<core::SaveDialogSetting> dialogSettingFor(const core::Workspace& ws, int tab)
 {
     switch (tab) {
     case 1:
-        return isRawSource(ws) ? settingAt(kAngleSettings, ws.AngleOrder) : kJobSetting;
+        return isRawSource(ws) ? core::saveDialogFor(core::Product::AngleList, ws.AngleOrder)
+                               : core::saveDialogFor(core::Product::Job, 0);
     case 2:
-        return settingAt(kCoordSettings, ws.CoordOrder);
+        return core::saveDialogFor(core::Product::CoordList, ws.CoordOrder);
     case 3:
-        return kDrawingSetting;
+        return core::saveDialogFor(core::Product::Drawing, 0);
     default:
         return std::nullopt;
     }
@@ -65,9 +46,9 @@ std::optional<FileDialogAnswer> runSaveDialog(SaveContext& ctx)
 {
     SaveDialogState& state = ctx.dialog;
     if (const auto setting = dialogSettingFor(ctx.ws, ctx.tab)) {
-        state.defaultSuffix = QString::fromLatin1(setting->suffix);
+        state.defaultSuffix = QString::fromStdString(setting->suffix);
         state.filterIndex = setting->filterIndex;
-        state.filter = QString::fromLatin1(setting->filter);
+        state.filter = QString::fromStdString(setting->filter);
     }
     auto answer = ctx.ui.saveFile(
         {state.title, state.defaultSuffix, state.filter, state.filterIndex, state.directory, QString()});

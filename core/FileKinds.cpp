@@ -1,0 +1,188 @@
+#include "core/FileKinds.h"
+
+#include "base/Codepage.h"
+#include "core/Hesap.h"
+#include "core/Readers.h"
+
+#include <algorithm>
+#include <array>
+#include <fstream>
+
+namespace core {
+
+namespace {
+
+void loadObservations(Workspace& ws, const LoadRequest& r)
+{
+    ydedosya(ws, r.file, r.progress, r.tick);
+}
+
+void loadCoordinates(Workspace& ws, const LoadRequest& r)
+{
+    kordosya(ws, r.file, r.jobPath8, r.now, r.whenLoaded, r.progress, r.tick);
+}
+
+// clang-format off
+constexpr std::array<InputKind, 5> kInputs = {{
+    // id     name end  pattern   reads                 layout head  recognise   load
+    {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
+    {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
+    {"XYZ", ".XYZ", "*.XYZ", Reads::Coordinates,   1,      0, byNameEnd, loadCoordinates},
+    {"NKT", ".NKT", "*.NKT", Reads::Coordinates,   2,      0, byNameEnd, loadCoordinates},
+    {"GSI", ".GSI", "*.GSI", Reads::Coordinates,  -1,      0, byNameEnd, loadCoordinates},
+}};
+
+constexpr std::array<OutputKind, 9> kOutputs = {{
+    // id     product              order extension companion filter                cli    preselected
+    {"YDE", Product::AngleList,  0, ".yde", "",     "YDE|*.yde",           "yde", false},
+    {"YMK", Product::AngleList,  1, ".ymk", "",     "YMK|*.ymk",           "ymk", false},
+    {"NCN", Product::CoordList,  0, ".ncn", "",     "Ncn|*.ncn",           "ncn", false},
+    {"XYZ", Product::CoordList,  1, ".xyz", "",     "Xyz|*.xyz",           "xyz", false},
+    {"NKT", Product::CoordList,  2, ".nkt", "",     "Nkt|*.nkt",           "nkt", false},
+    {"DAT", Product::Job,       -1, ".DAT", ".INX", "DAT|*.DAT",           "",    false},
+    {"CAD", Product::Drawing,   -1, ".cad", "",     "CAD32 *.cad|*.cad",   "cad", false},
+    {"DWG", Product::Drawing,   -1, ".dwg", "",     "AutoCAD *.dwg|*.dwg", "dwg", true},
+    {"DXF", Product::Drawing,   -1, ".dxf", "",     "DXF *.dxf|*.dxf",     "dxf", false},
+}};
+// clang-format on
+
+} // namespace
+
+std::span<const InputKind> inputKinds() noexcept
+{
+    return kInputs;
+}
+
+std::vector<const InputKind*> inputKindsListed()
+{
+    std::vector<const InputKind*> listed;
+    for (const InputKind& k : kInputs)
+        listed.push_back(&k);
+    std::stable_sort(listed.begin(), listed.end(),
+                     [](const InputKind* a, const InputKind* b) { return a->coordLayout < b->coordLayout; });
+    return listed;
+}
+
+Fit byNameEnd(const InputKind& kind, const FileSample& sample)
+{
+    return sample.nameEnd == kind.nameEnd ? Fit::ByName : Fit::No;
+}
+
+std::string nameEndOf(std::string_view utf8Path)
+{
+    // The last four characters, counted in code points, not bytes.
+    std::size_t start = utf8Path.size();
+    for (int chars = 0; chars < 4 && start > 0;) {
+        --start;
+        if ((static_cast<unsigned char>(utf8Path[start]) & 0xC0) != 0x80)
+            ++chars;
+    }
+    return asciiUpper(utf8ToCp1254(utf8Path.substr(start)));
+}
+
+const InputKind* recognise(std::span<const InputKind> kinds, const FileSample& sample)
+{
+    const InputKind* best = nullptr;
+    Fit bestFit = Fit::No;
+    for (const InputKind& k : kinds) {
+        const Fit fit = k.recognise(k, sample);
+        if (fit > bestFit) {
+            best = &k;
+            bestFit = fit;
+        }
+    }
+    return best;
+}
+
+const InputKind* recogniseFile(const std::filesystem::path& file)
+{
+    FileSample sample{nameEndOf(pathToUtf8(file)), {}};
+    std::size_t headBytes = 0;
+    for (const InputKind& k : kInputs)
+        headBytes = std::max(headBytes, k.headBytes);
+    std::error_code ec;
+    // A pipe or a device is not read: it could block or never end.
+    if (headBytes > 0 && std::filesystem::is_regular_file(file, ec)) {
+        std::ifstream in(file, std::ios::binary);
+        sample.head.resize(headBytes);
+        in.read(sample.head.data(), static_cast<std::streamsize>(headBytes));
+        sample.head.resize(static_cast<std::size_t>(std::max<std::streamsize>(0, in.gcount())));
+    }
+    return recognise(kInputs, sample);
+}
+
+const InputKind* inputKindById(std::string_view id) noexcept
+{
+    for (const InputKind& k : kInputs)
+        if (k.id == id)
+            return &k;
+    return nullptr;
+}
+
+std::string openDialogFilter(int coordOrder)
+{
+    std::string names;
+    std::string patterns;
+    for (const InputKind* k : inputKindsListed()) {
+        if (k->coordLayout >= 0 && k->coordLayout != coordOrder)
+            continue;
+        if (!names.empty()) {
+            names += ',';
+            patterns += ';';
+        }
+        names += k->id;
+        patterns += k->pattern;
+    }
+    return names + "|" + patterns;
+}
+
+std::span<const OutputKind> outputKinds() noexcept
+{
+    return kOutputs;
+}
+
+std::vector<const OutputKind*> outputKindsFor(Product product, int order)
+{
+    std::vector<const OutputKind*> kinds;
+    for (const OutputKind& k : kOutputs)
+        if (k.product == product && (k.order < 0 || k.order == order))
+            kinds.push_back(&k);
+    return kinds;
+}
+
+const OutputKind* outputKind(Product product, int order) noexcept
+{
+    for (const OutputKind& k : kOutputs)
+        if (k.product == product && k.order >= 0 && k.order == order)
+            return &k;
+    return nullptr;
+}
+
+const OutputKind* outputKindByCliName(Product product, std::string_view cliName) noexcept
+{
+    for (const OutputKind& k : kOutputs)
+        if (k.product == product && !k.cliName.empty() && k.cliName == cliName)
+            return &k;
+    return nullptr;
+}
+
+std::optional<SaveDialogSetting> saveDialogFor(Product product, int order)
+{
+    SaveDialogSetting setting;
+    setting.kinds = outputKindsFor(product, order);
+    if (setting.kinds.empty())
+        return std::nullopt;
+    const OutputKind* first = setting.kinds.front();
+    for (std::size_t i = 0; i < setting.kinds.size(); ++i) {
+        const OutputKind* k = setting.kinds[i];
+        if (k->preselected) {
+            first = k;
+            setting.filterIndex = static_cast<int>(i) + 1;
+        }
+        setting.filter.append(i == 0 ? "" : "|").append(k->filter);
+    }
+    setting.suffix = std::string(first->extension.substr(1));
+    return setting;
+}
+
+} // namespace core

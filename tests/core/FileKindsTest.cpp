@@ -1,0 +1,144 @@
+// The tables of the kinds read and written: their names tell the kinds apart, and the lists built
+// from them (open and save dialogs, m47conv's usage) are the program's texts to the byte.
+#include "core/FileKinds.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "tests/core/CliRun.h"
+
+namespace {
+
+// Every name a person or a program picks a kind by is taken once.
+TEST(FileKinds, NamesAreUnique)
+{
+    std::set<std::string_view> ids, nameEnds, patterns;
+    for (const core::InputKind& k : core::inputKinds()) {
+        EXPECT_TRUE(ids.insert(k.id).second) << k.id;
+        EXPECT_TRUE(nameEnds.insert(k.nameEnd).second) << k.nameEnd;
+        EXPECT_TRUE(patterns.insert(k.pattern).second) << k.pattern;
+    }
+    std::set<std::string_view> outIds, extensions, filters, cliNames;
+    std::set<std::pair<core::Product, int>> orders;
+    std::set<core::Product> preselected;
+    for (const core::OutputKind& k : core::outputKinds()) {
+        EXPECT_TRUE(outIds.insert(k.id).second) << k.id;
+        EXPECT_TRUE(extensions.insert(k.extension).second) << k.extension;
+        EXPECT_TRUE(filters.insert(k.filter).second) << k.filter;
+        EXPECT_TRUE(k.cliName.empty() || cliNames.insert(k.cliName).second) << k.cliName;
+        EXPECT_TRUE(k.order < 0 || orders.insert({k.product, k.order}).second) << k.id;
+        EXPECT_TRUE(!k.preselected || preselected.insert(k.product).second) << k.id;
+    }
+}
+
+TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
+{
+    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NCN|*.m47;*.GSI;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,XYZ|*.m47;*.GSI;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NKT|*.m47;*.GSI;*.NKT");
+}
+
+struct SaveCase
+{
+    const char* name;
+    core::Product product;
+    int order;
+    const char* suffix; // nullptr: no setting
+    int filterIndex;
+    const char* filter;
+};
+
+class SaveDialogTest : public testing::TestWithParam<SaveCase>
+{
+};
+
+TEST_P(SaveDialogTest, SettingOfTheProduct)
+{
+    const SaveCase& c = GetParam();
+    const auto setting = core::saveDialogFor(c.product, c.order);
+    if (!c.suffix) {
+        EXPECT_FALSE(setting);
+        return;
+    }
+    ASSERT_TRUE(setting);
+    EXPECT_EQ(setting->suffix, c.suffix);
+    EXPECT_EQ(setting->filterIndex, c.filterIndex);
+    EXPECT_EQ(setting->filter, c.filter);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, SaveDialogTest, testing::Values(
+    SaveCase{"Yde", core::Product::AngleList, 0, "yde", 1, "YDE|*.yde"},
+    SaveCase{"Ymk", core::Product::AngleList, 1, "ymk", 1, "YMK|*.ymk"},
+    SaveCase{"AngleUnknown", core::Product::AngleList, 2, nullptr, 0, nullptr},
+    SaveCase{"Ncn", core::Product::CoordList, 0, "ncn", 1, "Ncn|*.ncn"},
+    SaveCase{"Xyz", core::Product::CoordList, 1, "xyz", 1, "Xyz|*.xyz"},
+    SaveCase{"Nkt", core::Product::CoordList, 2, "nkt", 1, "Nkt|*.nkt"},
+    SaveCase{"CoordUnknown", core::Product::CoordList, -1, nullptr, 0, nullptr},
+    SaveCase{"Job", core::Product::Job, 0, "DAT", 1, "DAT|*.DAT"},
+    SaveCase{"Drawing", core::Product::Drawing, 0, "dwg", 2, "CAD32 *.cad|*.cad|AutoCAD *.dwg|*.dwg|DXF *.dxf|*.dxf"}
+), [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
+
+TEST(FileKinds, UsageOfM47conv)
+{
+    const testutil::Cli help = testutil::runCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out,
+              "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [-o KLASÖR] [--] "
+              "DOSYA...\n"
+              "\n"
+              "Total station dosyalarını (.M47, .GSI, .NCN, .XYZ, .NKT) listelere çevirir.\n"
+              "  .M47               -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
+              "  .GSI .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
+              "\n"
+              "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
+              "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
+              "  --drawing cad|dwg|dxf noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
+              "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
+              "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
+              "  --help, --version\n"
+              "\n"
+              "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
+              "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n");
+}
+
+// Each kind is known by its name's end in any ASCII case.
+TEST(FileKinds, EachKindKnownByItsName)
+{
+    for (const core::InputKind& k : core::inputKinds()) {
+        std::string lower = "C:\\Is\\ada";
+        for (char c : k.nameEnd)
+            lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        const core::InputKind* found = core::recognise(core::inputKinds(), {core::nameEndOf(lower), {}});
+        EXPECT_EQ(found, &k) << lower;
+    }
+}
+
+// A kind that reads the file's first bytes: what they say decides, the name is only a hint.
+core::Fit startsWithHeader(const core::InputKind& kind, const core::FileSample& sample)
+{
+    if (sample.head.starts_with("HDR"))
+        return core::Fit::ByContent;
+    return sample.head.empty() ? core::byNameEnd(kind, sample) : core::Fit::No;
+}
+
+TEST(FileKinds, ContentOutweighsTheName)
+{
+    const core::InputKind byName{"A", ".TXT", "*.txt", core::Reads::Coordinates, -1, 0, core::byNameEnd, nullptr};
+    const core::InputKind byContent{"B", ".TXT", "*.txt", core::Reads::Coordinates, -1, 3, startsWithHeader, nullptr};
+    const core::InputKind kinds[] = {byName, byContent};
+    const auto found = [&](const char* nameEnd, const char* head) {
+        const core::InputKind* k = core::recognise(kinds, {nameEnd, head});
+        return k ? std::string(k->id) : std::string("-");
+    };
+    EXPECT_EQ(found(".TXT", "HDR"), "B"); // the content tells
+    EXPECT_EQ(found(".DAT", "HDR"), "B"); // whatever the name
+    EXPECT_EQ(found(".TXT", "xyz"), "A"); // only the name fits A
+    EXPECT_EQ(found(".TXT", ""), "A"); // unread: by the name, the first on a tie
+    EXPECT_EQ(found(".DAT", "xyz"), "-");
+}
+
+} // namespace
