@@ -4,6 +4,7 @@
 #include "cadkit/Progress.h"
 
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string_view>
 
@@ -95,10 +96,12 @@ struct Linetype
     std::string_view name;
     std::string_view description;
 };
+inline constexpr std::string_view kLinetypeByLayer = "ByLayer";
+inline constexpr std::string_view kLinetypeContinuous = "Continuous"; // every layer's
 inline constexpr Linetype kLinetypes[] = {
     {LtypeByBlock, "ByBlock", ""},
-    {LtypeByLayer, "ByLayer", ""},
-    {LtypeContinuous, "Continuous", "Solid line"},
+    {LtypeByLayer, kLinetypeByLayer, ""},
+    {LtypeContinuous, kLinetypeContinuous, "Solid line"},
 };
 const Linetype* findLinetype(Handle handle);
 
@@ -174,6 +177,9 @@ inline constexpr Dictionary kDictionaries[] = {
 };
 const Dictionary* findDictionary(Handle handle);
 
+// The drawing limits of the header (both spaces) and of model space's layout.
+inline constexpr double kLimits[2] = {12.0, 9.0};
+
 // Model space and paper space: the block record, the block's begin and end entities, the layout.
 struct Space
 {
@@ -191,11 +197,13 @@ struct Space
     double limits[2]; // upper right corner; the lower left is the origin
 };
 inline constexpr Space kSpaces[] = {
-    {true, ModelSpace, ModelBlock, ModelEndblk, ModelLayout, "*Model_Space", "Model", 0, 1712, 0, {12.0, 9.0}},
+    {true, ModelSpace, ModelBlock, ModelEndblk, ModelLayout, "*Model_Space", "Model", 0, 1712, 0, {kLimits[0], kLimits[1]}},
     {false, PaperSpace, PaperBlock, PaperEndblk, PaperLayout, "*Paper_Space", "Layout1", 1, 688, 5, {420.0, 297.0}},
 };
 // The space one of whose objects (record, block, end of block, layout) has `handle`, or nullptr.
 const Space* findSpace(Handle handle);
+// The space of the entities.
+inline constexpr const Space& kModelSpace = kSpaces[0];
 
 // The page every layout plots on: A4 landscape, in millimetres, on no device.
 inline constexpr std::string_view kPlotDevice = "none_device";
@@ -203,8 +211,6 @@ inline constexpr std::string_view kPaperName = "ISO_A4_(297.00_x_210.00_MM)";
 inline constexpr double kPaperWidth = 297.0;
 inline constexpr double kPaperHeight = 210.0;
 
-// The drawing limits of the header, both spaces.
-inline constexpr double kLimits[2] = {12.0, 9.0};
 // Extents of a space with nothing in it.
 inline constexpr double kNoExtentMin = 1e20;
 inline constexpr double kNoExtentMax = -1e20;
@@ -265,9 +271,6 @@ public:
     // Above every handle in the file (HANDSEED).
     std::uint64_t nextHandle() const { return FirstEntity + m_entities; }
 
-    // The extents of the entities; zero for an empty drawing.
-    const double* extMin() const { return m_min; }
-    const double* extMax() const { return m_max; }
     // The extents the header declares: the "none" values for an empty drawing.
     double headerExtMin(int axis) const { return empty() ? kNoExtentMin : m_min[axis]; }
     double headerExtMax(int axis) const { return empty() ? kNoExtentMax : m_max[axis]; }
@@ -316,6 +319,24 @@ void DrawingPlan::encodeEntities(Encoder& encoder, ProgressReporter& progress) c
         encoder.line(LineEntity{handle++, {l.x1, l.y1, l.z1}, {l.x2, l.y2, l.z2}});
         progress.step(++done);
     }
+}
+
+// Writes `drawing` to `out` with an encoder of the plan: starts the progress, plans the drawing, has
+// `Encoder(plan, out, progress).run()` write it, flushes the stream and finishes the progress. Returns
+// false when the encoder or the stream failed.
+template <class Encoder>
+bool encodeDrawing(const DrawingSource& drawing, std::ostream& out, const WriteProgress& progress)
+{
+    ProgressReporter reporter(progress, drawing.pointCount() + drawing.lineCount());
+    reporter.start();
+    const DrawingPlan plan(drawing);
+    if (!Encoder(plan, out, reporter).run())
+        return false;
+    out.flush();
+    if (!out)
+        return false;
+    reporter.finish();
+    return true;
 }
 
 } // namespace cadkit::plan

@@ -318,10 +318,6 @@ bool DwgFileWriter::run()
     const std::string header = fileHeader();
     m_out.write(header.data(), static_cast<std::streamsize>(header.size()));
     m_out.seekp(end);
-    m_out.flush();
-    if (!m_out)
-        return false;
-    m_progress.finish();
     return true;
 }
 
@@ -329,10 +325,7 @@ bool DwgFileWriter::run()
 
 bool writeDwg(const DrawingSource& drawing, std::ostream& out, const WriteProgress& progress)
 {
-    ProgressReporter reporter(progress, drawing.pointCount() + drawing.lineCount());
-    reporter.start();
-    const DrawingPlan plan(drawing);
-    return DwgFileWriter(plan, out, reporter).run();
+    return encodeDrawing<DwgFileWriter>(drawing, out, progress);
 }
 
 FileWriteResult writeDwgFile(const DrawingSource& drawing, const std::filesystem::path& path,

@@ -65,7 +65,8 @@ private:
     void writeViewport();
     void writeBlocks();
     void writeEntities();
-    void beginEntity(std::string_view type, std::uint64_t handle, std::string_view layer, std::string_view subclass);
+    void beginEntity(std::string_view type, std::uint64_t handle, const Space& space, std::string_view layer,
+                     std::string_view subclass);
     void writeObjects();
     void beginObject(std::string_view type, Handle handle, Handle owner);
     void writeDictionary(const Dictionary& dictionary);
@@ -116,7 +117,7 @@ void DxfFileWriter::writeHeader()
     var("$CLAYER");
     m_out.text(8, kLayerZero);
     var("$CELTYPE");
-    m_out.text(6, "ByLayer");
+    m_out.text(6, kLinetypeByLayer);
     var("$DIMSTYLE");
     m_out.text(2, kStandard);
     var("$LUNITS");
@@ -222,7 +223,7 @@ void DxfFileWriter::writeRecords(const Table& table)
         for (const Layer& layer : kLayers) {
             beginRecord(table, layer.handle, layer.name);
             m_out.integer(62, layer.color);
-            m_out.text(6, "Continuous");
+            m_out.text(6, kLinetypeContinuous);
             m_out.integer(370, -3);
             m_out.handle(390, PlotStyleNormal);
         }
@@ -270,51 +271,39 @@ void DxfFileWriter::writeBlocks()
 {
     section("BLOCKS");
     for (const Space& space : kSpaces) {
-        m_out.text(0, "BLOCK");
-        m_out.handle(5, space.block);
-        m_out.handle(330, space.record);
-        m_out.text(100, "AcDbEntity");
-        if (!space.model)
-            m_out.integer(67, 1);
-        m_out.text(8, kLayerZero);
-        m_out.text(100, "AcDbBlockBegin");
+        beginEntity("BLOCK", space.block, space, kLayerZero, "AcDbBlockBegin");
         m_out.text(2, space.blockName);
         m_out.integer(70, 0);
         m_out.point(10, 0.0, 0.0, 0.0);
         m_out.text(3, space.blockName);
         m_out.text(1, "");
-        m_out.text(0, "ENDBLK");
-        m_out.handle(5, space.endblk);
-        m_out.handle(330, space.record);
-        m_out.text(100, "AcDbEntity");
-        if (!space.model)
-            m_out.integer(67, 1);
-        m_out.text(8, kLayerZero);
-        m_out.text(100, "AcDbBlockEnd");
+        beginEntity("ENDBLK", space.endblk, space, kLayerZero, "AcDbBlockEnd");
     }
     endSection();
 }
 
-void DxfFileWriter::beginEntity(std::string_view type, std::uint64_t handle, std::string_view layer,
+void DxfFileWriter::beginEntity(std::string_view type, std::uint64_t handle, const Space& space, std::string_view layer,
                                 std::string_view subclass)
 {
     m_out.text(0, type);
     m_out.handle(5, handle);
-    m_out.handle(330, ModelSpace);
+    m_out.handle(330, space.record);
     m_out.text(100, "AcDbEntity");
+    if (!space.model)
+        m_out.integer(67, 1); // in paper space
     m_out.text(8, layer);
     m_out.text(100, subclass);
 }
 
 void DxfFileWriter::point(const PointEntity& point)
 {
-    beginEntity("POINT", point.handle, kLayerPoints, "AcDbPoint");
+    beginEntity("POINT", point.handle, kModelSpace, kLayerPoints, "AcDbPoint");
     m_out.point(10, point.x, point.y, point.z);
 }
 
 void DxfFileWriter::text(const TextEntity& text)
 {
-    beginEntity("TEXT", text.handle, kLayerNames, "AcDbText");
+    beginEntity("TEXT", text.handle, kModelSpace, kLayerNames, "AcDbText");
     m_out.point(10, text.x, text.y, text.z);
     m_out.real(40, text.height);
     m_out.text(1, text.text);
@@ -324,7 +313,7 @@ void DxfFileWriter::text(const TextEntity& text)
 
 void DxfFileWriter::line(const LineEntity& line)
 {
-    beginEntity("LINE", line.handle, kLayerLines, "AcDbLine");
+    beginEntity("LINE", line.handle, kModelSpace, kLayerLines, "AcDbLine");
     m_out.point(10, line.start[0], line.start[1], line.start[2]);
     m_out.point(11, line.end[0], line.end[1], line.end[2]);
 }
@@ -447,10 +436,6 @@ bool DxfFileWriter::run()
     writeObjects();
     m_out.text(0, "EOF");
     m_out.flush();
-    m_stream.flush();
-    if (!m_stream)
-        return false;
-    m_progress.finish();
     return true;
 }
 
@@ -458,10 +443,7 @@ bool DxfFileWriter::run()
 
 bool writeDxf(const DrawingSource& drawing, std::ostream& out, const WriteProgress& progress)
 {
-    ProgressReporter reporter(progress, drawing.pointCount() + drawing.lineCount());
-    reporter.start();
-    const DrawingPlan plan(drawing);
-    return DxfFileWriter(plan, out, reporter).run();
+    return encodeDrawing<DxfFileWriter>(drawing, out, progress);
 }
 
 FileWriteResult writeDxfFile(const DrawingSource& drawing, const std::filesystem::path& path,
