@@ -7,22 +7,44 @@ namespace cadkit::dwg {
 
 namespace {
 
-constexpr std::uint16_t kByLayer = 256;
-
-constexpr std::uint16_t kLineweightByBlock = 0xFFFE; // -2
-
-// A table control: its entries, and for some tables entries kept apart at the end.
-void encodeControl(ObjectEncoder& enc, std::uint16_t type, Handle handle, std::initializer_list<std::uint64_t> entries,
-                   std::initializer_list<std::uint64_t> apart = {})
+std::uint16_t controlType(Handle control)
 {
-    enc.beginObject(type, handle, NoHandle);
-    enc.data().bitLong(static_cast<std::uint32_t>(entries.size()));
+    switch (control) {
+    case BlockControl:
+        return TypeBlockControl;
+    case LayerControl:
+        return TypeLayerControl;
+    case StyleControl:
+        return TypeStyleControl;
+    case LtypeControl:
+        return TypeLtypeControl;
+    case ViewControl:
+        return TypeViewControl;
+    case UcsControl:
+        return TypeUcsControl;
+    case VportControl:
+        return TypeVportControl;
+    case AppidControl:
+        return TypeAppidControl;
+    case DimstyleControl:
+        return TypeDimstyleControl;
+    default:
+        return TypeVpEntHdrControl;
+    }
+}
+
+// A table control: its records, then those the table keeps apart.
+void encodeControl(ObjectEncoder& enc, const Table& table)
+{
+    const std::uint16_t type = controlType(table.control);
+    enc.beginObject(type, table.control, NoHandle);
+    enc.data().bitLong(static_cast<std::uint32_t>(table.records.size()));
     if (type == TypeDimstyleControl)
         enc.data().rawChar(0); // no further handles
-    for (std::uint64_t entry : entries)
-        enc.handles().ref(RefCode::SoftOwner, entry);
-    for (std::uint64_t entry : apart)
-        enc.handles().ref(RefCode::HardOwner, entry);
+    for (Handle record : table.records)
+        enc.handles().ref(RefCode::SoftOwner, record);
+    for (Handle record : table.special)
+        enc.handles().ref(RefCode::HardOwner, record);
 }
 
 // The start of every table entry: name, not referenced, no external reference.
@@ -37,38 +59,40 @@ void beginEntry(ObjectEncoder& enc, std::uint16_t type, Handle handle, Handle co
     enc.handles().ref(RefCode::HardPointer, 0); // external reference block
 }
 
-void encodeDictionary(ObjectEncoder& enc, std::uint16_t type, Handle handle, Handle owner,
-                      std::initializer_list<std::pair<std::string_view, std::uint64_t>> items)
+void encodeDictionary(ObjectEncoder& enc, const Dictionary& dictionary)
 {
-    if (owner == NoHandle)
-        enc.beginObject(type, handle, owner);
+    const std::uint16_t type = dictionary.defaultEntry == NoHandle ? TypeDictionary : ClassDictionaryWithDefault;
+    if (dictionary.owner == NoHandle)
+        enc.beginObject(type, dictionary.handle, dictionary.owner);
     else
-        enc.beginObject(type, handle, owner, {owner});
+        enc.beginObject(type, dictionary.handle, dictionary.owner, {dictionary.owner});
     BitWriter& d = enc.data();
-    d.bitLong(static_cast<std::uint32_t>(items.size()));
+    d.bitLong(static_cast<std::uint32_t>(dictionary.entries.size()));
     d.bitShort(1); // cloning: keep existing
     d.rawChar(0); // not the hard owner of its items
-    for (const auto& item : items)
-        d.text(item.first);
-    for (const auto& item : items)
-        enc.handles().ref(RefCode::SoftOwner, item.second);
+    for (const DictionaryEntry& entry : dictionary.entries)
+        d.text(entry.name);
+    for (const DictionaryEntry& entry : dictionary.entries)
+        enc.handles().ref(RefCode::SoftOwner, entry.item);
+    if (dictionary.defaultEntry != NoHandle)
+        enc.handles().ref(RefCode::HardPointer, dictionary.defaultEntry);
 }
 
-void encodeLayer(ObjectEncoder& enc, Handle handle, std::string_view name, std::uint16_t color)
+void encodeLayer(ObjectEncoder& enc, const Layer& layer)
 {
-    beginEntry(enc, TypeLayer, handle, LayerControl, name);
+    beginEntry(enc, TypeLayer, layer.handle, LayerControl, layer.name);
     // Plotted (0x10), default lineweight (31 << 5).
     enc.data().bitShort(0x10 | (31 << 5));
-    enc.data().color(color);
+    enc.data().color(layer.color);
     enc.handles().ref(RefCode::HardPointer, PlotStyleNormal);
     enc.handles().ref(RefCode::HardPointer, LtypeContinuous);
 }
 
-void encodeLtype(ObjectEncoder& enc, Handle handle, std::string_view name, std::string_view description)
+void encodeLtype(ObjectEncoder& enc, const Linetype& linetype)
 {
-    beginEntry(enc, TypeLtype, handle, LtypeControl, name);
+    beginEntry(enc, TypeLtype, linetype.handle, LtypeControl, linetype.name);
     BitWriter& d = enc.data();
-    d.text(description);
+    d.text(linetype.description);
     d.bitDouble(0.0); // pattern length
     d.rawChar('A'); // alignment
     d.rawChar(0); // no dashes
@@ -76,10 +100,9 @@ void encodeLtype(ObjectEncoder& enc, Handle handle, std::string_view name, std::
         d.rawChar(0); // text area of the dashes, unused
 }
 
-void encodeBlockHeader(ObjectEncoder& enc, Handle handle, std::string_view name, Handle block, Handle endblk,
-                       Handle layout, std::uint64_t first, std::uint64_t last)
+void encodeBlockHeader(ObjectEncoder& enc, const Space& space, const DrawingPlan& plan)
 {
-    beginEntry(enc, TypeBlockHeader, handle, BlockControl, name);
+    beginEntry(enc, TypeBlockHeader, space.record, BlockControl, space.blockName);
     BitWriter& d = enc.data();
     d.bit(false); // anonymous
     d.bit(false); // has attributes
@@ -92,39 +115,31 @@ void encodeBlockHeader(ObjectEncoder& enc, Handle handle, std::string_view name,
     d.text(""); // description
     d.bitLong(0); // no preview
     BitWriter& h = enc.handles();
-    h.ref(RefCode::HardOwner, block);
-    h.ref(RefCode::SoftPointer, first);
-    h.ref(RefCode::SoftPointer, last);
-    h.ref(RefCode::HardOwner, endblk);
-    h.ref(RefCode::HardPointer, layout);
+    h.ref(RefCode::HardOwner, space.block);
+    h.ref(RefCode::SoftPointer, space.model ? plan.firstEntity() : 0);
+    h.ref(RefCode::SoftPointer, space.model ? plan.lastEntity() : 0);
+    h.ref(RefCode::HardOwner, space.endblk);
+    h.ref(RefCode::HardPointer, space.layout);
 }
 
-void encodeBlockEntity(ObjectEncoder& enc, std::uint16_t type, Handle handle, Handle owner, std::string_view name)
+void encodeLayout(ObjectEncoder& enc, const Space& space, const DrawingPlan& plan)
 {
-    enc.beginEntity(type, handle, Layer0, {}, owner);
-    if (type == TypeBlock)
-        enc.data().text(name);
-}
-
-void encodeLayout(ObjectEncoder& enc, Handle handle, std::string_view name, std::uint16_t tabOrder, Handle block,
-                  const FrameInfo& info, bool model)
-{
-    enc.beginObject(ClassLayout, handle, LayoutDict, {LayoutDict});
+    enc.beginObject(ClassLayout, space.layout, LayoutDict, {LayoutDict});
     BitWriter& d = enc.data();
     // Plot settings.
     d.text(""); // page setup name
-    d.text("none_device"); // printer or configuration
-    d.bitShort(model ? 1712 : 688); // plot layout flags
+    d.text(kPlotDevice); // printer or configuration
+    d.bitShort(space.plotFlags); // plot layout flags
     for (int i = 0; i < 4; ++i)
         d.bitDouble(0.0); // margins
-    d.bitDouble(297.0); // paper width (A4 landscape, millimetres)
-    d.bitDouble(210.0); // paper height
-    d.text("ISO_A4_(297.00_x_210.00_MM)");
+    d.bitDouble(kPaperWidth);
+    d.bitDouble(kPaperHeight);
+    d.text(kPaperName);
     d.bitDouble(0.0); // plot origin
     d.bitDouble(0.0);
     d.bitShort(1); // millimetres
     d.bitShort(0); // no rotation
-    d.bitShort(model ? 0 : 5); // plot type: display, or layout
+    d.bitShort(space.plotType);
     d.bitDouble(0.0); // window
     d.bitDouble(0.0);
     d.bitDouble(0.0);
@@ -138,27 +153,22 @@ void encodeLayout(ObjectEncoder& enc, Handle handle, std::string_view name, std:
     d.bitDouble(0.0); // paper image origin
     d.bitDouble(0.0);
     // Layout.
-    d.text(name);
-    d.bitShort(tabOrder);
+    d.text(space.layoutName);
+    d.bitShort(space.tabOrder);
     d.bitShort(1); // flag
     d.point3Bit(0.0, 0.0, 0.0); // UCS origin
     d.point2Raw(0.0, 0.0); // limits
-    d.point2Raw(model ? 12.0 : 420.0, model ? 9.0 : 297.0);
+    d.point2Raw(space.limits[0], space.limits[1]);
     d.point3Bit(0.0, 0.0, 0.0); // insertion base
     d.point3Bit(1.0, 0.0, 0.0); // UCS x axis
     d.point3Bit(0.0, 1.0, 0.0); // UCS y axis
     d.bitDouble(0.0); // elevation
     d.bitShort(0); // not orthographic
-    if (model) {
-        d.point3Bit(info.extMin[0], info.extMin[1], info.extMin[2]);
-        d.point3Bit(info.extMax[0], info.extMax[1], info.extMax[2]);
-    } else {
-        d.point3Bit(0.0, 0.0, 0.0);
-        d.point3Bit(0.0, 0.0, 0.0);
-    }
+    d.point3Bit(plan.layoutExtMin(space, 0), plan.layoutExtMin(space, 1), plan.layoutExtMin(space, 2));
+    d.point3Bit(plan.layoutExtMax(space, 0), plan.layoutExtMax(space, 1), plan.layoutExtMax(space, 2));
     BitWriter& h = enc.handles();
-    h.ref(RefCode::SoftPointer, block);
-    h.ref(RefCode::SoftPointer, model ? VportActive : NoHandle); // last active viewport
+    h.ref(RefCode::SoftPointer, space.record);
+    h.ref(RefCode::SoftPointer, space.model ? VportActive : NoHandle); // last active viewport
     h.ref(RefCode::HardPointer, 0); // base UCS
     h.ref(RefCode::HardPointer, 0); // named UCS
     // One null handle more: libdxfrw (and so LibreCAD) reads a handle beyond those of this release and
@@ -166,22 +176,33 @@ void encodeLayout(ObjectEncoder& enc, Handle handle, std::string_view name, std:
     h.ref(RefCode::HardPointer, 0);
 }
 
-void encodeVport(ObjectEncoder& enc, const FrameInfo& info)
+// A space's objects: its block record, the entities that begin and end its block, its layout.
+void encodeSpaceObject(ObjectEncoder& enc, Handle handle, const Space& space, const DrawingPlan& plan)
 {
-    beginEntry(enc, TypeVport, VportActive, VportControl, "*Active");
+    if (handle == space.record) {
+        encodeBlockHeader(enc, space, plan);
+    } else if (handle == space.layout) {
+        encodeLayout(enc, space, plan);
+    } else {
+        const bool begin = handle == space.block;
+        enc.beginEntity(begin ? TypeBlock : TypeEndblk, handle, Layer0, {}, space.record);
+        if (begin)
+            enc.data().text(space.blockName);
+    }
+}
+
+void encodeVport(ObjectEncoder& enc, const DrawingPlan& plan)
+{
+    beginEntry(enc, TypeVport, VportActive, VportControl, kActiveViewport);
     BitWriter& d = enc.data();
-    double cx = (info.extMin[0] + info.extMax[0]) / 2;
-    double cy = (info.extMin[1] + info.extMax[1]) / 2;
-    double height = (info.extMax[1] - info.extMin[1]) * 1.1;
-    if (!(height > 0.0))
-        height = 10.0;
+    const double height = plan.viewHeight();
     d.bitDouble(height); // view height
-    d.bitDouble(height * 1.5); // view width
-    d.point2Raw(cx, cy); // view centre
+    d.bitDouble(height * kViewAspect); // view width
+    d.point2Raw(plan.viewCenterX(), plan.viewCenterY()); // view centre
     d.point3Bit(0.0, 0.0, 0.0); // target
     d.point3Bit(0.0, 0.0, 1.0); // direction
     d.bitDouble(0.0); // twist
-    d.bitDouble(50.0); // lens length
+    d.bitDouble(kLensLength);
     d.bitDouble(0.0); // front clip
     d.bitDouble(0.0); // back clip
     d.bits(0, 4); // view mode
@@ -189,17 +210,17 @@ void encodeVport(ObjectEncoder& enc, const FrameInfo& info)
     d.point2Raw(0.0, 0.0); // lower left
     d.point2Raw(1.0, 1.0); // upper right
     d.bit(false); // UCSFOLLOW
-    d.bitShort(1000); // circle zoom
+    d.bitShort(kCircleZoom);
     d.bit(true); // fast zoom
     d.bits(3, 2); // UCS icon on, at origin
     d.bit(false); // grid off
-    d.point2Raw(10.0, 10.0); // grid spacing
+    d.point2Raw(kGridSpacing, kGridSpacing);
     d.bit(false); // snap off
     d.bit(false); // snap style
     d.bitShort(0); // isometric plane
     d.bitDouble(0.0); // snap rotation
     d.point2Raw(0.0, 0.0); // snap base
-    d.point2Raw(10.0, 10.0); // snap spacing
+    d.point2Raw(kGridSpacing, kGridSpacing); // snap spacing
     d.bit(false); // unknown
     d.bit(true); // UCS per viewport
     d.point3Bit(0.0, 0.0, 0.0); // UCS origin
@@ -211,169 +232,98 @@ void encodeVport(ObjectEncoder& enc, const FrameInfo& info)
     enc.handles().ref(RefCode::HardPointer, 0); // named UCS
 }
 
-} // namespace
+void encodeMlineStyle(ObjectEncoder& enc)
+{
+    enc.beginObject(TypeMlineStyle, MlineStyleStandard, MlineStyleDict, {MlineStyleDict});
+    BitWriter& d = enc.data();
+    d.text(kStandard);
+    d.text(""); // description
+    d.bitShort(0); // flags
+    d.color(kColorByLayer); // fill colour
+    const double angle = kMlineAngle / 180 * std::numbers::pi; // in radians
+    d.bitDouble(angle); // start angle
+    d.bitDouble(angle); // end angle
+    d.rawChar(2); // two lines
+    for (double offset : kMlineOffsets) {
+        d.bitDouble(offset);
+        d.color(kColorByLayer);
+        d.bitShort(0x7FFF); // linetype BYLAYER
+    }
+}
 
-const std::string& encodeFrameObject(ObjectEncoder& enc, Handle handle, const FrameInfo& info)
+void encodeTextStyle(ObjectEncoder& enc)
+{
+    beginEntry(enc, TypeStyle, StyleStandard, StyleControl, kStandard);
+    BitWriter& d = enc.data();
+    d.bit(false); // vertical
+    d.bit(false); // shape file
+    d.bitDouble(0.0); // fixed height
+    d.bitDouble(1.0); // width factor
+    d.bitDouble(0.0); // oblique angle
+    d.rawChar(0); // generation
+    d.bitDouble(kStyleLastHeight);
+    d.text(kStyleFont);
+    d.text(""); // big font
+}
+
+void encodeDimstyle(ObjectEncoder& enc)
+{
+    beginEntry(enc, TypeDimstyle, DimstyleStandard, DimstyleControl, kStandard);
+    BitWriter& d = enc.data();
+    writeDimensionVariables(d);
+    d.bitShort(kLineweightByBlock); // DIMLWD
+    d.bitShort(kLineweightByBlock); // DIMLWE
+    d.bit(false);
+    BitWriter& h = enc.handles();
+    h.ref(RefCode::HardPointer, StyleStandard); // DIMTXSTY
+    for (int i = 0; i < 4; ++i)
+        h.ref(RefCode::HardPointer, 0); // DIMLDRBLK, DIMBLK, DIMBLK1, DIMBLK2
+}
+
+// The objects of which the drawing holds one of a kind.
+void encodeSingleObject(ObjectEncoder& enc, Handle handle, const DrawingPlan& plan)
 {
     switch (handle) {
-    case BlockControl:
-        encodeControl(enc, TypeBlockControl, handle, {}, {ModelSpace, PaperSpace});
-        break;
-    case LayerControl:
-        encodeControl(enc, TypeLayerControl, handle, {Layer0, LayerPoints, LayerNames, LayerLines});
-        break;
-    case StyleControl:
-        encodeControl(enc, TypeStyleControl, handle, {StyleStandard});
-        break;
-    case LtypeControl:
-        encodeControl(enc, TypeLtypeControl, handle, {LtypeContinuous}, {LtypeByBlock, LtypeByLayer});
-        break;
-    case ViewControl:
-        encodeControl(enc, TypeViewControl, handle, {});
-        break;
-    case UcsControl:
-        encodeControl(enc, TypeUcsControl, handle, {});
-        break;
-    case VportControl:
-        encodeControl(enc, TypeVportControl, handle, {VportActive});
-        break;
-    case AppidControl:
-        encodeControl(enc, TypeAppidControl, handle, {AppidAcad});
-        break;
-    case DimstyleControl:
-        encodeControl(enc, TypeDimstyleControl, handle, {DimstyleStandard});
-        break;
-    case VpEntHdrControl:
-        encodeControl(enc, TypeVpEntHdrControl, handle, {});
-        break;
-    case NamedObjects:
-        encodeDictionary(enc, TypeDictionary, handle, NoHandle,
-                         {{"ACAD_GROUP", GroupDict},
-                          {"ACAD_LAYOUT", LayoutDict},
-                          {"ACAD_MLINESTYLE", MlineStyleDict},
-                          {"ACAD_PLOTSETTINGS", PlotSettingsDict},
-                          {"ACAD_PLOTSTYLENAME", PlotStyleDict}});
-        break;
-    case GroupDict:
-        encodeDictionary(enc, TypeDictionary, handle, NamedObjects, {});
-        break;
-    case MlineStyleDict:
-        encodeDictionary(enc, TypeDictionary, handle, NamedObjects, {{"Standard", MlineStyleStandard}});
-        break;
-    case LayoutDict:
-        encodeDictionary(enc, TypeDictionary, handle, NamedObjects, {{"Layout1", PaperLayout}, {"Model", ModelLayout}});
-        break;
-    case PlotSettingsDict:
-        encodeDictionary(enc, TypeDictionary, handle, NamedObjects, {});
-        break;
-    case PlotStyleDict:
-        encodeDictionary(enc, ClassDictionaryWithDefault, handle, NamedObjects, {{"Normal", PlotStyleNormal}});
-        enc.handles().ref(RefCode::HardPointer, PlotStyleNormal); // the default entry
-        break;
     case PlotStyleNormal:
         enc.beginObject(ClassPlaceHolder, handle, PlotStyleDict, {PlotStyleDict});
         break;
-    case MlineStyleStandard: {
-        enc.beginObject(TypeMlineStyle, handle, MlineStyleDict, {MlineStyleDict});
-        BitWriter& d = enc.data();
-        d.text("Standard");
-        d.text("");
-        d.bitShort(0); // flags
-        d.color(kByLayer); // fill colour
-        d.bitDouble(std::numbers::pi / 2); // start angle
-        d.bitDouble(std::numbers::pi / 2); // end angle
-        d.rawChar(2); // two lines
-        for (double offset : {0.5, -0.5}) {
-            d.bitDouble(offset);
-            d.color(kByLayer);
-            d.bitShort(0x7FFF); // linetype BYLAYER
-        }
+    case MlineStyleStandard:
+        encodeMlineStyle(enc);
         break;
-    }
-    case Layer0:
-        encodeLayer(enc, handle, "0", 7);
-        break;
-    case LayerPoints:
-        encodeLayer(enc, handle, kLayerPoints, 7);
-        break;
-    case LayerNames:
-        encodeLayer(enc, handle, kLayerNames, 3);
-        break;
-    case LayerLines:
-        encodeLayer(enc, handle, kLayerLines, 1);
-        break;
-    case StyleStandard: {
-        beginEntry(enc, TypeStyle, handle, StyleControl, "Standard");
-        BitWriter& d = enc.data();
-        d.bit(false); // vertical
-        d.bit(false); // shape file
-        d.bitDouble(0.0); // fixed height
-        d.bitDouble(1.0); // width factor
-        d.bitDouble(0.0); // oblique angle
-        d.rawChar(0); // generation
-        d.bitDouble(0.2); // last height
-        d.text("txt"); // font
-        d.text(""); // big font
-        break;
-    }
-    case LtypeByBlock:
-        encodeLtype(enc, handle, "ByBlock", "");
-        break;
-    case LtypeByLayer:
-        encodeLtype(enc, handle, "ByLayer", "");
-        break;
-    case LtypeContinuous:
-        encodeLtype(enc, handle, "Continuous", "Solid line");
+    case StyleStandard:
+        encodeTextStyle(enc);
         break;
     case AppidAcad:
-        beginEntry(enc, TypeAppid, handle, AppidControl, "ACAD");
+        beginEntry(enc, TypeAppid, handle, AppidControl, kAppAcad);
         enc.data().rawChar(0);
         break;
-    case DimstyleStandard: {
-        beginEntry(enc, TypeDimstyle, handle, DimstyleControl, "Standard");
-        BitWriter& d = enc.data();
-        writeDimensionVariables(d);
-        d.bitShort(kLineweightByBlock); // DIMLWD
-        d.bitShort(kLineweightByBlock); // DIMLWE
-        d.bit(false);
-        BitWriter& h = enc.handles();
-        h.ref(RefCode::HardPointer, StyleStandard); // DIMTXSTY
-        for (int i = 0; i < 4; ++i)
-            h.ref(RefCode::HardPointer, 0); // DIMLDRBLK, DIMBLK, DIMBLK1, DIMBLK2
+    case DimstyleStandard:
+        encodeDimstyle(enc);
         break;
-    }
     case VportActive:
-        encodeVport(enc, info);
+        encodeVport(enc, plan);
         break;
-    case ModelSpace:
-        encodeBlockHeader(enc, handle, "*Model_Space", ModelBlock, ModelEndblk, ModelLayout, info.firstEntity,
-                          info.lastEntity);
-        break;
-    case ModelBlock:
-        encodeBlockEntity(enc, TypeBlock, handle, ModelSpace, "*Model_Space");
-        break;
-    case ModelEndblk:
-        encodeBlockEntity(enc, TypeEndblk, handle, ModelSpace, "");
-        break;
-    case ModelLayout:
-        encodeLayout(enc, handle, "Model", 0, ModelSpace, info, true);
-        break;
-    case PaperSpace:
-        encodeBlockHeader(enc, handle, "*Paper_Space", PaperBlock, PaperEndblk, PaperLayout, 0, 0);
-        break;
-    case PaperBlock:
-        encodeBlockEntity(enc, TypeBlock, handle, PaperSpace, "*Paper_Space");
-        break;
-    case PaperEndblk:
-        encodeBlockEntity(enc, TypeEndblk, handle, PaperSpace, "");
-        break;
-    case PaperLayout:
-        encodeLayout(enc, handle, "Layout1", 1, PaperSpace, info, false);
-        break;
-    case NoHandle:
-    case FirstEntity:
+    default:
         break;
     }
+}
+
+} // namespace
+
+const std::string& encodeFrameObject(ObjectEncoder& enc, Handle handle, const DrawingPlan& plan)
+{
+    if (const Table* table = findTable(handle))
+        encodeControl(enc, *table);
+    else if (const Dictionary* dictionary = findDictionary(handle))
+        encodeDictionary(enc, *dictionary);
+    else if (const Layer* layer = findLayer(handle))
+        encodeLayer(enc, *layer);
+    else if (const Linetype* linetype = findLinetype(handle))
+        encodeLtype(enc, *linetype);
+    else if (const Space* space = findSpace(handle))
+        encodeSpaceObject(enc, handle, *space, plan);
+    else
+        encodeSingleObject(enc, handle, plan);
     return enc.finish();
 }
 

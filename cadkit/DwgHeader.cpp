@@ -6,8 +6,6 @@ namespace cadkit::dwg {
 
 namespace {
 
-constexpr std::uint16_t kByLayer = 256;
-
 void writeUcs(BitWriter& out)
 {
     out.point3Bit(0.0, 0.0, 0.0); // UCSORG
@@ -22,20 +20,20 @@ void writeUcs(BitWriter& out)
 }
 
 // One space: insertion base, extents, limits, elevation and UCS.
-void writeSpace(BitWriter& out, const double extMin[3], const double extMax[3], const double limMax[2])
+void writeSpace(BitWriter& out, const double extMin[3], const double extMax[3])
 {
     out.point3Bit(0.0, 0.0, 0.0); // INSBASE
     out.point3Bit(extMin[0], extMin[1], extMin[2]);
     out.point3Bit(extMax[0], extMax[1], extMax[2]);
     out.point2Raw(0.0, 0.0); // LIMMIN
-    out.point2Raw(limMax[0], limMax[1]);
+    out.point2Raw(kLimits[0], kLimits[1]);
     out.bitDouble(0.0); // ELEVATION
     writeUcs(out);
 }
 
 } // namespace
 
-void writeHeaderVariables(BitWriter& out, const HeaderInfo& info)
+void writeHeaderVariables(BitWriter& out, const DrawingPlan& plan, const FileStamp& stamp)
 {
     out.bitDouble(412148564080.0);
     out.bitDouble(1.0);
@@ -69,12 +67,12 @@ void writeHeaderVariables(BitWriter& out, const HeaderInfo& info)
     out.bit(false); // PELLIPSE
     out.bitShort(1); // PROXYGRAPHICS
     out.bitShort(3020); // TREEDEPTH
-    out.bitShort(2); // LUNITS: decimal
-    out.bitShort(3); // LUPREC: millimetres of a metre
+    out.bitShort(kLinearUnits);
+    out.bitShort(kLinearPrecision);
     out.bitShort(0); // AUNITS
     out.bitShort(4); // AUPREC
     out.bitShort(1); // ATTMODE
-    out.bitShort(3); // PDMODE: a cross
+    out.bitShort(kPointMode);
     for (int i = 0; i < 5; ++i)
         out.bitShort(0); // USERI1-5
     out.bitShort(8); // SPLINESEGS
@@ -92,13 +90,13 @@ void writeHeaderVariables(BitWriter& out, const HeaderInfo& info)
     out.bitShort(0); // CMLJUST
     out.bitShort(50); // TEXTQLTY
     out.bitDouble(1.0); // LTSCALE
-    out.bitDouble(info.textHeight); // TEXTSIZE
+    out.bitDouble(plan.textHeight()); // TEXTSIZE
     out.bitDouble(0.05); // TRACEWID
     out.bitDouble(0.1); // SKETCHINC
     out.bitDouble(0.0); // FILLETRAD
     out.bitDouble(0.0); // THICKNESS
     out.bitDouble(0.0); // ANGBASE
-    out.bitDouble(info.pointSize); // PDSIZE
+    out.bitDouble(plan.pointSize()); // PDSIZE
     out.bitDouble(0.0); // PLINEWID
     for (int i = 0; i < 5; ++i)
         out.bitDouble(0.0); // USERR1-5
@@ -108,16 +106,16 @@ void writeHeaderVariables(BitWriter& out, const HeaderInfo& info)
     out.bitDouble(1.0); // CMLSCALE
     out.bitDouble(1.0); // CELTSCALE
     out.text("acad"); // MENUNAME
-    out.bitLong(info.julianDay); // TDCREATE
-    out.bitLong(info.milliseconds);
-    out.bitLong(info.julianDay); // TDUPDATE
-    out.bitLong(info.milliseconds);
+    out.bitLong(stamp.julianDay); // TDCREATE
+    out.bitLong(stamp.milliseconds);
+    out.bitLong(stamp.julianDay); // TDUPDATE
+    out.bitLong(stamp.milliseconds);
     out.bitLong(0); // TDINDWG
     out.bitLong(0);
     out.bitLong(0); // TDUSRTIMER
     out.bitLong(0);
-    out.color(kByLayer); // CECOLOR
-    out.handle(0, info.nextHandle); // HANDSEED
+    out.color(kColorByLayer); // CECOLOR
+    out.handle(0, plan.nextHandle()); // HANDSEED
     out.ref(RefCode::HardPointer, Layer0); // CLAYER
     out.ref(RefCode::HardPointer, StyleStandard); // TEXTSTYLE
     out.ref(RefCode::HardPointer, LtypeByLayer); // CELTYPE
@@ -125,19 +123,19 @@ void writeHeaderVariables(BitWriter& out, const HeaderInfo& info)
     out.ref(RefCode::HardPointer, MlineStyleStandard); // CMLSTYLE
     out.bitDouble(0.0); // PSVPSCALE
 
-    const double noneMin[3] = {1e20, 1e20, 1e20};
-    const double noneMax[3] = {-1e20, -1e20, -1e20};
-    const double paperLimits[2] = {12.0, 9.0};
-    writeSpace(out, noneMin, noneMax, paperLimits);
-    const double modelLimits[2] = {12.0, 9.0};
-    writeSpace(out, info.empty ? noneMin : info.extMin, info.empty ? noneMax : info.extMax, modelLimits);
+    const double noneMin[3] = {kNoExtentMin, kNoExtentMin, kNoExtentMin};
+    const double noneMax[3] = {kNoExtentMax, kNoExtentMax, kNoExtentMax};
+    writeSpace(out, noneMin, noneMax); // paper space
+    const double modelMin[3] = {plan.headerExtMin(0), plan.headerExtMin(1), plan.headerExtMin(2)};
+    const double modelMax[3] = {plan.headerExtMax(0), plan.headerExtMax(1), plan.headerExtMax(2)};
+    writeSpace(out, modelMin, modelMax);
 
     writeDimensionVariables(out);
     out.ref(RefCode::HardPointer, StyleStandard); // DIMTXSTY
     for (int i = 0; i < 4; ++i)
         out.ref(RefCode::HardPointer, 0); // DIMLDRBLK, DIMBLK, DIMBLK1, DIMBLK2
-    out.bitShort(0xFFFE); // DIMLWD: BYBLOCK
-    out.bitShort(0xFFFE); // DIMLWE: BYBLOCK
+    out.bitShort(kLineweightByBlock); // DIMLWD
+    out.bitShort(kLineweightByBlock); // DIMLWE
 
     for (Handle control : {BlockControl, LayerControl, StyleControl, LtypeControl, ViewControl, UcsControl,
                            VportControl, AppidControl, DimstyleControl, VpEntHdrControl})
@@ -152,13 +150,12 @@ void writeHeaderVariables(BitWriter& out, const HeaderInfo& info)
     out.ref(RefCode::HardPointer, LayoutDict);
     out.ref(RefCode::HardPointer, PlotSettingsDict);
     out.ref(RefCode::HardPointer, PlotStyleDict);
-    // CELWEIGHT BYLAYER (29), lineweights not shown (0x200), long names (0x800), plot styles by colour
-    // (0x2000).
-    out.bitLong(29 | 0x200 | 0x800 | 0x2000);
-    out.bitShort(6); // INSUNITS: metres
+    // CELWEIGHT BYLAYER, lineweights not shown (0x200), long names (0x800), plot styles by colour (0x2000).
+    out.bitLong(kLineweightByLayer | 0x200 | 0x800 | 0x2000);
+    out.bitShort(kInsertionUnits);
     out.bitShort(0); // CEPSNTYPE: BYLAYER
-    out.text(info.guid); // FINGERPRINTGUID
-    out.text(info.guid); // VERSIONGUID
+    out.text(stamp.guid); // FINGERPRINTGUID
+    out.text(stamp.guid); // VERSIONGUID
     out.ref(RefCode::HardPointer, PaperSpace);
     out.ref(RefCode::HardPointer, ModelSpace);
     out.ref(RefCode::HardPointer, LtypeByLayer);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cadkit/DrawingPlan.h"
 #include "cadkit/DwgBits.h"
 
 #include <cstdint>
@@ -8,20 +9,15 @@
 // The header variables of an R2000 drawing.
 namespace cadkit::dwg {
 
-struct HeaderInfo
+// When and as what the file was made.
+struct FileStamp
 {
-    std::uint64_t nextHandle = 0; // HANDSEED: above every handle in the file
-    bool empty = true; // no entity: the extents are the "none" values
-    double extMin[3] = {0, 0, 0};
-    double extMax[3] = {0, 0, 0};
-    double textHeight = 0.2;
-    double pointSize = 0.0;
     // Creation and update time: Julian day and milliseconds into the day.
     std::uint32_t julianDay = 2451545;
     std::uint32_t milliseconds = 0;
     std::string guid; // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
 };
 
-void writeHeaderVariables(BitWriter& out, const HeaderInfo& info);
+void writeHeaderVariables(BitWriter& out, const plan::DrawingPlan& plan, const FileStamp& stamp);
 
 } // namespace cadkit::dwg

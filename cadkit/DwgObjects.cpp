@@ -6,10 +6,6 @@ namespace cadkit::dwg {
 
 namespace {
 
-constexpr std::uint16_t kByLayer = 256;
-constexpr std::uint8_t kLineweightByLayer = 29;
-constexpr std::uint16_t kObjectCrcSeed = 0xC0C1;
-
 bool isPositiveZero(double value)
 {
     return std::bit_cast<std::uint64_t>(value) == 0;
@@ -50,7 +46,7 @@ void ObjectEncoder::beginEntity(std::uint16_t type, std::uint64_t handle, std::u
     m_data.bits(owner ? 0 : 2, 2); // owner written, or model space
     m_data.bitLong(0); // reactors
     m_data.bit(implied); // links implied
-    m_data.color(kByLayer); // colour
+    m_data.color(kColorByLayer); // colour
     m_data.bitDouble(1.0); // linetype scale
     m_data.bits(0, 2); // linetype BYLAYER
     m_data.bits(0, 2); // plot style BYLAYER
@@ -76,42 +72,43 @@ const std::string& ObjectEncoder::finish()
     m_framed.clear();
     appendModularShort(m_framed, static_cast<std::uint32_t>(bytes.size()));
     m_framed += bytes;
-    appendRawShort(m_framed, crc16(m_framed.data(), m_framed.size(), kObjectCrcSeed));
+    appendRawShort(m_framed, crc16(m_framed.data(), m_framed.size(), kCrcSeed));
     return m_framed;
 }
 
-void encodePoint(ObjectEncoder& enc, std::uint64_t handle, EntityLinks links, double x, double y, double z)
+void encodePoint(ObjectEncoder& enc, const PointEntity& point, EntityLinks links)
 {
-    enc.beginEntity(TypePoint, handle, LayerPoints, links);
+    enc.beginEntity(TypePoint, point.handle, LayerPoints, links);
     BitWriter& d = enc.data();
-    d.point3Bit(x, y, z);
+    d.point3Bit(point.x, point.y, point.z);
     d.bitThickness(0.0);
     d.bitExtrusionUp();
     d.bitDouble(0.0); // angle of the x axis
 }
 
-void encodeText(ObjectEncoder& enc, std::uint64_t handle, EntityLinks links, double x, double y, double z,
-                double height, std::string_view text)
+void encodeText(ObjectEncoder& enc, const TextEntity& text, EntityLinks links)
 {
-    enc.beginEntity(TypeText, handle, LayerNames, links);
+    enc.beginEntity(TypeText, text.handle, LayerNames, links);
     BitWriter& d = enc.data();
     // Each set bit leaves a value at its default: elevation 0 (0x01), no alignment point, oblique 0,
     // rotation 0, width 1, generation 0, left and baseline alignment.
-    const bool flat = isPositiveZero(z);
+    const bool flat = isPositiveZero(text.z);
     d.rawChar(static_cast<std::uint8_t>(0xFE | (flat ? 0x01 : 0x00)));
     if (!flat)
-        d.rawDouble(z);
-    d.point2Raw(x, y);
+        d.rawDouble(text.z);
+    d.point2Raw(text.x, text.y);
     d.bitExtrusionUp();
     d.bitThickness(0.0);
-    d.rawDouble(height);
-    d.text(text);
+    d.rawDouble(text.height);
+    d.text(text.text);
     enc.handles().ref(RefCode::HardPointer, StyleStandard);
 }
 
-void encodeLine(ObjectEncoder& enc, std::uint64_t handle, EntityLinks links, const double start[3], const double end[3])
+void encodeLine(ObjectEncoder& enc, const LineEntity& line, EntityLinks links)
 {
-    enc.beginEntity(TypeLine, handle, LayerLines, links);
+    enc.beginEntity(TypeLine, line.handle, LayerLines, links);
+    const double* start = line.start;
+    const double* end = line.end;
     BitWriter& d = enc.data();
     const bool flat = isPositiveZero(start[2]) && isPositiveZero(end[2]);
     d.bit(flat);

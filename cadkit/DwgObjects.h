@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cadkit/DrawingPlan.h"
 #include "cadkit/DwgBits.h"
 
 #include <cstdint>
@@ -7,53 +8,18 @@
 #include <string_view>
 #include <vector>
 
-// The objects of an R2000 drawing: the fixed handles of the drawing's frame (tables, dictionaries,
-// blocks, layouts), one encoder that frames each object with its common data, size and CRC, and the
-// functions that encode each kind.
+// The objects of an R2000 drawing: one encoder that frames each object with its common data, size and
+// CRC, and the functions that encode each kind of the drawing plan's objects and entities.
 namespace cadkit::dwg {
 
-// Handles of the objects every drawing we write holds; entities follow from FirstEntity on.
-enum Handle : std::uint64_t {
-    NoHandle = 0,
-    BlockControl = 1,
-    LayerControl,
-    StyleControl,
-    LtypeControl,
-    ViewControl,
-    UcsControl,
-    VportControl,
-    AppidControl,
-    DimstyleControl,
-    VpEntHdrControl,
-    NamedObjects,
-    GroupDict,
-    MlineStyleDict,
-    LayoutDict,
-    PlotSettingsDict,
-    PlotStyleDict,
-    PlotStyleNormal,
-    MlineStyleStandard,
-    Layer0,
-    LayerPoints,
-    LayerNames,
-    LayerLines,
-    StyleStandard,
-    LtypeByBlock,
-    LtypeByLayer,
-    LtypeContinuous,
-    AppidAcad,
-    DimstyleStandard,
-    VportActive,
-    ModelSpace,
-    ModelBlock,
-    ModelEndblk,
-    ModelLayout,
-    PaperSpace,
-    PaperBlock,
-    PaperEndblk,
-    PaperLayout,
-    FirstEntity
-};
+// The handles, names and values of the plan, as the encoders here name them.
+using namespace plan;
+
+// CRC seed of the objects, sections and object map pages.
+inline constexpr std::uint16_t kCrcSeed = 0xC0C1;
+// Lineweights by their codes: BYLAYER as an entity's raw char, BYBLOCK as a bit short (-2).
+inline constexpr std::uint8_t kLineweightByLayer = 29;
+inline constexpr std::uint16_t kLineweightByBlock = 0xFFFE;
 
 // Object type numbers of the format; the classes we declare take numbers from 500 on.
 enum ObjectType : std::uint16_t {
@@ -86,7 +52,8 @@ enum ObjectType : std::uint16_t {
     ClassLayout = 502,
 };
 
-// A class of the classes section.
+// A class of the classes section; all come from the same application.
+inline constexpr std::string_view kClassApplication = "ObjectDBX Classes";
 struct ClassInfo
 {
     std::uint16_t number;
@@ -98,11 +65,6 @@ inline constexpr ClassInfo kClasses[] = {
     {ClassPlaceHolder, "ACDBPLACEHOLDER", "AcDbPlaceHolder"},
     {ClassLayout, "LAYOUT", "AcDbLayout"},
 };
-
-// Names of the layers that hold the points, their names and the lines.
-inline constexpr std::string_view kLayerPoints = "NOKTA";
-inline constexpr std::string_view kLayerNames = "NOKTA_ADI";
-inline constexpr std::string_view kLayerLines = "ISIN";
 
 // Where an entity sits in the chain of its block: the handles before and after it (0 for none).
 struct EntityLinks
@@ -138,24 +100,13 @@ private:
     std::size_t m_sizeAt = 0;
 };
 
-// Values the frame objects need from the drawing.
-struct FrameInfo
-{
-    std::uint64_t firstEntity = 0; // 0 when model space is empty
-    std::uint64_t lastEntity = 0;
-    double extMin[3] = {0, 0, 0};
-    double extMax[3] = {0, 0, 0};
-};
-
 // The entities.
-void encodePoint(ObjectEncoder& enc, std::uint64_t handle, EntityLinks links, double x, double y, double z);
-void encodeText(ObjectEncoder& enc, std::uint64_t handle, EntityLinks links, double x, double y, double z,
-                double height, std::string_view text);
-void encodeLine(ObjectEncoder& enc, std::uint64_t handle, EntityLinks links, const double start[3],
-                const double end[3]);
+void encodePoint(ObjectEncoder& enc, const PointEntity& point, EntityLinks links);
+void encodeText(ObjectEncoder& enc, const TextEntity& text, EntityLinks links);
+void encodeLine(ObjectEncoder& enc, const LineEntity& line, EntityLinks links);
 
 // The frame, object by object; each returns the framed bytes of `enc`.
-const std::string& encodeFrameObject(ObjectEncoder& enc, Handle handle, const FrameInfo& info);
+const std::string& encodeFrameObject(ObjectEncoder& enc, Handle handle, const DrawingPlan& plan);
 
 // The dimension variables the header and the dimension style share, from DIMPOST to DIMATFIT.
 void writeDimensionVariables(BitWriter& out);

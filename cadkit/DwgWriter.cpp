@@ -38,8 +38,7 @@ constexpr std::array<unsigned char, 16> kPreviewEnd = {0xE0, 0xDA, 0x92, 0xF8, 0
 // clang-format on
 
 constexpr const char* kTooLarge = "Çizim DWG dosyasına sığmayacak kadar büyük (4 GB sınırı)";
-constexpr std::uint16_t kSectionCrcSeed = 0xC0C1;
-constexpr std::uint16_t kCodePageAnsi1254 = 33;
+constexpr std::uint16_t kCodePageAnsi1254 = 33; // kCodePage by its number
 constexpr std::uint8_t kDwgVersionR2000 = 0x17;
 // Largest object map page, its two size bytes included.
 constexpr std::size_t kMapPageLimit = 2032;
@@ -75,17 +74,24 @@ struct Locator
 class DwgFileWriter
 {
 public:
-    DwgFileWriter(const DrawingSource& drawing, std::ostream& out, const WriteProgress& progress)
-        : m_drawing(drawing)
+    DwgFileWriter(const DrawingPlan& plan, std::ostream& out, ProgressReporter& progress)
+        : m_plan(plan)
         , m_out(out)
-        , m_progress(progress, drawing.pointCount() + drawing.lineCount())
+        , m_progress(progress)
+        , m_offsets(static_cast<std::size_t>(plan.nextHandle()), 0)
     {
     }
 
     bool run();
 
+    // The entities, as the plan hands them out.
+    bool good() const { return static_cast<bool>(m_out); }
+    void point(const PointEntity& point);
+    void text(const TextEntity& text);
+    void line(const LineEntity& line);
+
 private:
-    void survey();
+    EntityLinks links(std::uint64_t handle) const;
     std::uint64_t position() const { return m_written; }
     void put(const void* data, std::size_t size);
     void put(const std::string& bytes) { put(bytes.data(), bytes.size()); }
@@ -100,21 +106,16 @@ private:
     void writeClassesSection();
     void writeObject(std::uint64_t handle, const std::string& framed);
     void writeObjects();
-    void writeEntities();
     void writeObjectMap();
     void writePreview();
     std::string fileHeader() const;
 
-    const DrawingSource& m_drawing;
+    const DrawingPlan& m_plan;
     std::ostream& m_out;
-    ProgressReporter m_progress;
+    ProgressReporter& m_progress;
     std::uint64_t m_written = 0;
     bool m_tooLarge = false;
 
-    std::size_t m_namedPoints = 0;
-    std::uint64_t m_lastEntity = 0;
-    FrameInfo m_frame;
-    bool m_empty = true;
     std::array<Locator, SectionCount> m_locators{};
     std::vector<std::uint32_t> m_offsets; // by handle
     std::uint32_t m_previewAt = 0;
@@ -129,41 +130,6 @@ void DwgFileWriter::put(const void* data, std::size_t size)
         m_tooLarge = true;
 }
 
-void DwgFileWriter::survey()
-{
-    double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                    std::numeric_limits<double>::infinity()};
-    double hi[3] = {-lo[0], -lo[1], -lo[2]};
-    auto take = [&](double x, double y, double z) {
-        const double v[3] = {x, y, z};
-        for (int i = 0; i < 3; ++i) {
-            lo[i] = std::min(lo[i], v[i]);
-            hi[i] = std::max(hi[i], v[i]);
-        }
-    };
-    for (std::size_t i = 0; i < m_drawing.pointCount(); ++i) {
-        const DrawingPoint p = m_drawing.point(i);
-        take(p.x, p.y, p.z);
-        if (!p.text.empty())
-            ++m_namedPoints;
-    }
-    for (std::size_t i = 0; i < m_drawing.lineCount(); ++i) {
-        const DrawingLine l = m_drawing.line(i);
-        take(l.x1, l.y1, l.z1);
-        take(l.x2, l.y2, l.z2);
-    }
-    const std::uint64_t entities = m_drawing.pointCount() + m_namedPoints + m_drawing.lineCount();
-    m_empty = entities == 0;
-    if (!m_empty) {
-        m_frame.firstEntity = FirstEntity;
-        m_frame.lastEntity = FirstEntity + entities - 1;
-        std::copy(lo, lo + 3, m_frame.extMin);
-        std::copy(hi, hi + 3, m_frame.extMax);
-    }
-    m_lastEntity = FirstEntity + entities - 1;
-    m_offsets.assign(static_cast<std::size_t>(FirstEntity + entities), 0);
-}
-
 void DwgFileWriter::writeSection(Section section, const std::array<unsigned char, 16>& start, const BitWriter& data,
                                  const std::array<unsigned char, 16>& end)
 {
@@ -171,7 +137,7 @@ void DwgFileWriter::writeSection(Section section, const std::array<unsigned char
     std::string body;
     appendRawLong(body, static_cast<std::uint32_t>(data.bytes().size()));
     body += data.bytes();
-    appendRawShort(body, crc16(body.data(), body.size(), kSectionCrcSeed));
+    appendRawShort(body, crc16(body.data(), body.size(), kCrcSeed));
     put(start);
     put(body);
     put(end);
@@ -194,22 +160,16 @@ std::string makeGuid()
 
 void DwgFileWriter::writeHeaderSection()
 {
-    HeaderInfo info;
-    info.nextHandle = m_lastEntity + 1;
-    info.empty = m_empty;
-    std::copy(m_frame.extMin, m_frame.extMin + 3, info.extMin);
-    std::copy(m_frame.extMax, m_frame.extMax + 3, info.extMax);
-    info.textHeight = m_drawing.textHeight();
-    info.pointSize = m_drawing.textHeight() / 2;
+    FileStamp stamp;
     const auto now = std::chrono::system_clock::now();
     const auto days = std::chrono::floor<std::chrono::days>(now);
-    info.julianDay = static_cast<std::uint32_t>(days.time_since_epoch().count() + 2440588);
-    info.milliseconds
+    stamp.julianDay = static_cast<std::uint32_t>(days.time_since_epoch().count() + 2440588);
+    stamp.milliseconds
         = static_cast<std::uint32_t>(std::chrono::duration_cast<std::chrono::milliseconds>(now - days).count());
-    info.guid = makeGuid();
+    stamp.guid = makeGuid();
 
     BitWriter data;
-    writeHeaderVariables(data, info);
+    writeHeaderVariables(data, m_plan, stamp);
     writeSection(SectionHeader, kHeaderStart, data, kHeaderEnd);
 }
 
@@ -219,7 +179,7 @@ void DwgFileWriter::writeClassesSection()
     for (const ClassInfo& c : kClasses) {
         data.bitShort(c.number);
         data.bitShort(0); // proxy flags
-        data.text("ObjectDBX Classes");
+        data.text(kClassApplication);
         data.text(c.cppName);
         data.text(c.dxfName);
         data.bit(false); // was not a zombie
@@ -237,39 +197,30 @@ void DwgFileWriter::writeObject(std::uint64_t handle, const std::string& framed)
 void DwgFileWriter::writeObjects()
 {
     for (std::uint64_t h = BlockControl; h < FirstEntity; ++h)
-        writeObject(h, encodeFrameObject(m_encoder, static_cast<Handle>(h), m_frame));
+        writeObject(h, encodeFrameObject(m_encoder, static_cast<Handle>(h), m_plan));
 }
 
-void DwgFileWriter::writeEntities()
+EntityLinks DwgFileWriter::links(std::uint64_t handle) const
 {
-    std::uint64_t handle = FirstEntity;
-    auto links = [&](std::uint64_t h) {
-        return EntityLinks{h == FirstEntity ? 0 : h - 1, h == m_lastEntity ? 0 : h + 1};
-    };
-    const double height = m_drawing.textHeight();
-    const double gap = m_drawing.textGap();
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < m_drawing.pointCount() && m_out; ++i) {
-        const DrawingPoint p = m_drawing.point(i);
-        encodePoint(m_encoder, handle, links(handle), p.x, p.y, p.z);
-        writeObject(handle, m_encoder.finish());
-        ++handle;
-        if (!p.text.empty()) {
-            encodeText(m_encoder, handle, links(handle), p.x + gap, p.y + gap, p.z, height, p.text);
-            writeObject(handle, m_encoder.finish());
-            ++handle;
-        }
-        m_progress.step(++done);
-    }
-    for (std::size_t i = 0; i < m_drawing.lineCount() && m_out; ++i) {
-        const DrawingLine l = m_drawing.line(i);
-        const double start[3] = {l.x1, l.y1, l.z1};
-        const double end[3] = {l.x2, l.y2, l.z2};
-        encodeLine(m_encoder, handle, links(handle), start, end);
-        writeObject(handle, m_encoder.finish());
-        ++handle;
-        m_progress.step(++done);
-    }
+    return {handle == m_plan.firstEntity() ? 0 : handle - 1, handle == m_plan.lastEntity() ? 0 : handle + 1};
+}
+
+void DwgFileWriter::point(const PointEntity& point)
+{
+    encodePoint(m_encoder, point, links(point.handle));
+    writeObject(point.handle, m_encoder.finish());
+}
+
+void DwgFileWriter::text(const TextEntity& text)
+{
+    encodeText(m_encoder, text, links(text.handle));
+    writeObject(text.handle, m_encoder.finish());
+}
+
+void DwgFileWriter::line(const LineEntity& line)
+{
+    encodeLine(m_encoder, line, links(line.handle));
+    writeObject(line.handle, m_encoder.finish());
 }
 
 void DwgFileWriter::writeObjectMap()
@@ -285,7 +236,7 @@ void DwgFileWriter::writeObjectMap()
         framed.push_back(static_cast<char>(size >> 8));
         framed.push_back(static_cast<char>(size & 0xFFu));
         framed += page;
-        const std::uint16_t crc = crc16(framed.data(), framed.size(), kSectionCrcSeed);
+        const std::uint16_t crc = crc16(framed.data(), framed.size(), kCrcSeed);
         framed.push_back(static_cast<char>(crc >> 8));
         framed.push_back(static_cast<char>(crc & 0xFFu));
         put(framed);
@@ -327,7 +278,7 @@ void DwgFileWriter::writePreview()
 
 std::string DwgFileWriter::fileHeader() const
 {
-    std::string h = "AC1015";
+    std::string h(kRelease);
     h.append(5, '\0');
     h.push_back('\0'); // maintenance release
     h.push_back('\1');
@@ -348,16 +299,14 @@ std::string DwgFileWriter::fileHeader() const
 
 bool DwgFileWriter::run()
 {
-    m_progress.start();
     const std::streampos origin = m_out.tellp();
     if (origin == std::streampos(-1))
         return false;
-    survey();
     put(std::string(kFileHeaderSize, '\0'));
     writeHeaderSection();
     writeClassesSection();
     writeObjects();
-    writeEntities();
+    m_plan.encodeEntities(*this, m_progress);
     writeObjectMap();
     writePreview();
     if (m_tooLarge)
@@ -369,10 +318,6 @@ bool DwgFileWriter::run()
     const std::string header = fileHeader();
     m_out.write(header.data(), static_cast<std::streamsize>(header.size()));
     m_out.seekp(end);
-    m_out.flush();
-    if (!m_out)
-        return false;
-    m_progress.finish();
     return true;
 }
 
@@ -380,7 +325,7 @@ bool DwgFileWriter::run()
 
 bool writeDwg(const DrawingSource& drawing, std::ostream& out, const WriteProgress& progress)
 {
-    return DwgFileWriter(drawing, out, progress).run();
+    return encodeDrawing<DwgFileWriter>(drawing, out, progress);
 }
 
 FileWriteResult writeDwgFile(const DrawingSource& drawing, const std::filesystem::path& path,

@@ -1,92 +1,83 @@
 #include "cadkit/DxfWriter.h"
 
+#include "cadkit/DrawingPlan.h"
 #include "cadkit/DwgObjects.h"
 #include "cadkit/DxfOut.h"
 #include "cadkit/Progress.h"
 
-#include <algorithm>
-#include <limits>
 #include <string>
 
 namespace cadkit {
 
 namespace {
 
-using namespace dwg;
+using namespace plan;
+
+// The subclass marker of each table's records.
+std::string_view recordSubclass(Handle control)
+{
+    switch (control) {
+    case VportControl:
+        return "AcDbViewportTableRecord";
+    case LtypeControl:
+        return "AcDbLinetypeTableRecord";
+    case LayerControl:
+        return "AcDbLayerTableRecord";
+    case StyleControl:
+        return "AcDbTextStyleTableRecord";
+    case AppidControl:
+        return "AcDbRegAppTableRecord";
+    case DimstyleControl:
+        return "AcDbDimStyleTableRecord";
+    default:
+        return "AcDbBlockTableRecord";
+    }
+}
 
 class DxfFileWriter
 {
 public:
-    DxfFileWriter(const DrawingSource& drawing, std::ostream& out, const WriteProgress& progress)
-        : m_drawing(drawing)
+    DxfFileWriter(const DrawingPlan& plan, std::ostream& out, ProgressReporter& progress)
+        : m_plan(plan)
         , m_stream(out)
         , m_out(out)
-        , m_progress(progress, drawing.pointCount() + drawing.lineCount())
+        , m_progress(progress)
     {
     }
 
     bool run();
 
+    // The entities, as the plan hands them out.
+    bool good() const { return static_cast<bool>(m_stream); }
+    void point(const PointEntity& point);
+    void text(const TextEntity& text);
+    void line(const LineEntity& line);
+
 private:
-    void survey();
     void section(std::string_view name);
     void endSection();
     void writeHeader();
     void writeClasses();
     void writeTables();
-    void beginTable(std::string_view name, Handle handle, int count);
-    void beginRecord(std::string_view type, Handle handle, Handle table, std::string_view subclass,
-                     std::string_view name, int handleCode = 5);
+    void beginTable(const Table& table);
+    void beginRecord(const Table& table, Handle handle, std::string_view name);
+    void writeRecords(const Table& table);
+    void writeViewport();
     void writeBlocks();
     void writeEntities();
-    void beginEntity(std::string_view type, std::uint64_t handle, std::string_view layer, std::string_view subclass);
+    void beginEntity(std::string_view type, std::uint64_t handle, const Space& space, std::string_view layer,
+                     std::string_view subclass);
     void writeObjects();
     void beginObject(std::string_view type, Handle handle, Handle owner);
-    void writeDictionary(std::string_view type, Handle handle, Handle owner,
-                         std::initializer_list<std::pair<std::string_view, Handle>> items);
-    void writeLayout(Handle handle, std::string_view name, int tabOrder, Handle block, bool model);
+    void writeDictionary(const Dictionary& dictionary);
+    void writeMlineStyle();
+    void writeLayout(const Space& space);
 
-    const DrawingSource& m_drawing;
+    const DrawingPlan& m_plan;
     std::ostream& m_stream;
     DxfOut m_out;
-    ProgressReporter m_progress;
-    std::uint64_t m_nextHandle = FirstEntity;
-    bool m_empty = true;
-    double m_min[3] = {0, 0, 0};
-    double m_max[3] = {0, 0, 0};
+    ProgressReporter& m_progress;
 };
-
-void DxfFileWriter::survey()
-{
-    double lo[3] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(),
-                    std::numeric_limits<double>::infinity()};
-    double hi[3] = {-lo[0], -lo[1], -lo[2]};
-    auto take = [&](double x, double y, double z) {
-        const double v[3] = {x, y, z};
-        for (int i = 0; i < 3; ++i) {
-            lo[i] = std::min(lo[i], v[i]);
-            hi[i] = std::max(hi[i], v[i]);
-        }
-    };
-    std::uint64_t entities = 0;
-    for (std::size_t i = 0; i < m_drawing.pointCount(); ++i) {
-        const DrawingPoint p = m_drawing.point(i);
-        take(p.x, p.y, p.z);
-        entities += p.text.empty() ? 1u : 2u;
-    }
-    for (std::size_t i = 0; i < m_drawing.lineCount(); ++i) {
-        const DrawingLine l = m_drawing.line(i);
-        take(l.x1, l.y1, l.z1);
-        take(l.x2, l.y2, l.z2);
-        ++entities;
-    }
-    m_nextHandle = FirstEntity + entities;
-    m_empty = entities == 0;
-    if (!m_empty) {
-        std::copy(lo, lo + 3, m_min);
-        std::copy(hi, hi + 3, m_max);
-    }
-}
 
 void DxfFileWriter::section(std::string_view name)
 {
@@ -104,49 +95,43 @@ void DxfFileWriter::writeHeader()
     section("HEADER");
     auto var = [&](std::string_view name) { m_out.text(9, name); };
     var("$ACADVER");
-    m_out.text(1, "AC1015");
+    m_out.text(1, kRelease);
     var("$ACADMAINTVER");
     m_out.integer(70, 6);
     var("$DWGCODEPAGE");
-    m_out.text(3, "ANSI_1254");
+    m_out.text(3, kCodePage);
     var("$INSBASE");
     m_out.point(10, 0.0, 0.0, 0.0);
     var("$EXTMIN");
-    if (m_empty)
-        m_out.point(10, 1e20, 1e20, 1e20);
-    else
-        m_out.point(10, m_min[0], m_min[1], m_min[2]);
+    m_out.point(10, m_plan.headerExtMin(0), m_plan.headerExtMin(1), m_plan.headerExtMin(2));
     var("$EXTMAX");
-    if (m_empty)
-        m_out.point(10, -1e20, -1e20, -1e20);
-    else
-        m_out.point(10, m_max[0], m_max[1], m_max[2]);
+    m_out.point(10, m_plan.headerExtMax(0), m_plan.headerExtMax(1), m_plan.headerExtMax(2));
     var("$LIMMIN");
     m_out.point2(10, 0.0, 0.0);
     var("$LIMMAX");
-    m_out.point2(10, 12.0, 9.0);
+    m_out.point2(10, kLimits[0], kLimits[1]);
     var("$TEXTSIZE");
-    m_out.real(40, m_drawing.textHeight());
+    m_out.real(40, m_plan.textHeight());
     var("$TEXTSTYLE");
-    m_out.text(7, "Standard");
+    m_out.text(7, kStandard);
     var("$CLAYER");
-    m_out.text(8, "0");
+    m_out.text(8, kLayerZero);
     var("$CELTYPE");
-    m_out.text(6, "ByLayer");
+    m_out.text(6, kLinetypeByLayer);
     var("$DIMSTYLE");
-    m_out.text(2, "Standard");
+    m_out.text(2, kStandard);
     var("$LUNITS");
-    m_out.integer(70, 2);
+    m_out.integer(70, kLinearUnits);
     var("$LUPREC");
-    m_out.integer(70, 3);
+    m_out.integer(70, kLinearPrecision);
     var("$PDMODE");
-    m_out.integer(70, 3);
+    m_out.integer(70, kPointMode);
     var("$PDSIZE");
-    m_out.real(40, m_drawing.textHeight() / 2);
+    m_out.real(40, m_plan.pointSize());
     var("$HANDSEED");
-    m_out.handle(5, m_nextHandle);
+    m_out.handle(5, m_plan.nextHandle());
     var("$INSUNITS");
-    m_out.integer(70, 6);
+    m_out.integer(70, kInsertionUnits);
     var("$MEASUREMENT");
     m_out.integer(70, 1);
     endSection();
@@ -155,11 +140,11 @@ void DxfFileWriter::writeHeader()
 void DxfFileWriter::writeClasses()
 {
     section("CLASSES");
-    for (const ClassInfo& c : kClasses) {
+    for (const dwg::ClassInfo& c : dwg::kClasses) {
         m_out.text(0, "CLASS");
         m_out.text(1, c.dxfName);
         m_out.text(2, c.cppName);
-        m_out.text(3, "ObjectDBX Classes");
+        m_out.text(3, dwg::kClassApplication);
         m_out.integer(90, 0);
         m_out.integer(280, 0);
         m_out.integer(281, 0);
@@ -167,194 +152,176 @@ void DxfFileWriter::writeClasses()
     endSection();
 }
 
-void DxfFileWriter::beginTable(std::string_view name, Handle handle, int count)
+void DxfFileWriter::beginTable(const Table& table)
 {
     m_out.text(0, "TABLE");
-    m_out.text(2, name);
-    m_out.handle(5, handle);
+    m_out.text(2, table.name);
+    m_out.handle(5, table.control);
     m_out.handle(330, 0);
     m_out.text(100, "AcDbSymbolTable");
-    m_out.integer(70, count);
-    if (name == "DIMSTYLE")
+    m_out.integer(70, static_cast<long long>(table.size()));
+    if (table.control == DimstyleControl)
         m_out.text(100, "AcDbDimStyleTable");
 }
 
-void DxfFileWriter::beginRecord(std::string_view type, Handle handle, Handle table, std::string_view subclass,
-                                std::string_view name, int handleCode)
+void DxfFileWriter::beginRecord(const Table& table, Handle handle, std::string_view name)
 {
-    m_out.text(0, type);
-    m_out.handle(handleCode, handle);
-    m_out.handle(330, table);
+    m_out.text(0, table.name);
+    // The dimension style gives its handle under its own group code.
+    m_out.handle(table.control == DimstyleControl ? 105 : 5, handle);
+    m_out.handle(330, table.control);
     m_out.text(100, "AcDbSymbolTableRecord");
-    m_out.text(100, subclass);
+    m_out.text(100, recordSubclass(table.control));
     m_out.text(2, name);
     m_out.integer(70, 0);
 }
 
-void DxfFileWriter::writeTables()
+void DxfFileWriter::writeViewport()
 {
-    section("TABLES");
-
-    beginTable("VPORT", VportControl, 1);
-    beginRecord("VPORT", VportActive, VportControl, "AcDbViewportTableRecord", "*Active");
-    double height = (m_max[1] - m_min[1]) * 1.1;
-    if (!(height > 0.0))
-        height = 10.0;
     m_out.point2(10, 0.0, 0.0);
     m_out.point2(11, 1.0, 1.0);
-    m_out.point2(12, (m_min[0] + m_max[0]) / 2, (m_min[1] + m_max[1]) / 2);
+    m_out.point2(12, m_plan.viewCenterX(), m_plan.viewCenterY());
     m_out.point2(13, 0.0, 0.0);
-    m_out.point2(14, 10.0, 10.0);
-    m_out.point2(15, 10.0, 10.0);
+    m_out.point2(14, kGridSpacing, kGridSpacing);
+    m_out.point2(15, kGridSpacing, kGridSpacing);
     m_out.point(16, 0.0, 0.0, 1.0);
     m_out.point(17, 0.0, 0.0, 0.0);
-    m_out.real(40, height);
-    m_out.real(41, 1.5);
-    m_out.real(42, 50.0);
+    m_out.real(40, m_plan.viewHeight());
+    m_out.real(41, kViewAspect);
+    m_out.real(42, kLensLength);
     m_out.real(43, 0.0);
     m_out.real(44, 0.0);
     m_out.real(50, 0.0);
     m_out.real(51, 0.0);
     m_out.integer(71, 0);
-    m_out.integer(72, 1000);
+    m_out.integer(72, kCircleZoom);
     m_out.integer(73, 1);
     m_out.integer(74, 3);
     m_out.integer(75, 0);
     m_out.integer(76, 0);
     m_out.integer(77, 0);
     m_out.integer(78, 0);
-    m_out.text(0, "ENDTAB");
+}
 
-    beginTable("LTYPE", LtypeControl, 3);
-    for (auto [handle, name, description] : {std::tuple{LtypeByBlock, "ByBlock", ""},
-                                             {LtypeByLayer, "ByLayer", ""},
-                                             {LtypeContinuous, "Continuous", "Solid line"}}) {
-        beginRecord("LTYPE", handle, LtypeControl, "AcDbLinetypeTableRecord", name);
-        m_out.text(3, description);
-        m_out.integer(72, 65);
-        m_out.integer(73, 0);
+void DxfFileWriter::writeRecords(const Table& table)
+{
+    switch (table.control) {
+    case VportControl:
+        beginRecord(table, VportActive, kActiveViewport);
+        writeViewport();
+        break;
+    case LtypeControl:
+        for (const Linetype& linetype : kLinetypes) {
+            beginRecord(table, linetype.handle, linetype.name);
+            m_out.text(3, linetype.description);
+            m_out.integer(72, 65);
+            m_out.integer(73, 0);
+            m_out.real(40, 0.0);
+        }
+        break;
+    case LayerControl:
+        for (const Layer& layer : kLayers) {
+            beginRecord(table, layer.handle, layer.name);
+            m_out.integer(62, layer.color);
+            m_out.text(6, kLinetypeContinuous);
+            m_out.integer(370, -3);
+            m_out.handle(390, PlotStyleNormal);
+        }
+        break;
+    case StyleControl:
+        beginRecord(table, StyleStandard, kStandard);
         m_out.real(40, 0.0);
+        m_out.real(41, 1.0);
+        m_out.real(50, 0.0);
+        m_out.integer(71, 0);
+        m_out.real(42, kStyleLastHeight);
+        m_out.text(3, kStyleFont);
+        m_out.text(4, "");
+        break;
+    case AppidControl:
+        beginRecord(table, AppidAcad, kAppAcad);
+        break;
+    case DimstyleControl:
+        beginRecord(table, DimstyleStandard, kStandard);
+        m_out.handle(340, StyleStandard);
+        break;
+    case BlockControl:
+        for (const Space& space : kSpaces) {
+            beginRecord(table, space.record, space.blockName);
+            m_out.handle(340, space.layout);
+        }
+        break;
+    default:
+        break;
     }
-    m_out.text(0, "ENDTAB");
+}
 
-    beginTable("LAYER", LayerControl, 4);
-    for (auto [handle, name, color] : {std::tuple{Layer0, std::string_view("0"), 7},
-                                       {LayerPoints, kLayerPoints, 7},
-                                       {LayerNames, kLayerNames, 3},
-                                       {LayerLines, kLayerLines, 1}}) {
-        beginRecord("LAYER", handle, LayerControl, "AcDbLayerTableRecord", name);
-        m_out.integer(62, color);
-        m_out.text(6, "Continuous");
-        m_out.integer(370, -3);
-        m_out.handle(390, PlotStyleNormal);
+void DxfFileWriter::writeTables()
+{
+    section("TABLES");
+    for (const Table& table : kTables) {
+        beginTable(table);
+        writeRecords(table);
+        m_out.text(0, "ENDTAB");
     }
-    m_out.text(0, "ENDTAB");
-
-    beginTable("STYLE", StyleControl, 1);
-    beginRecord("STYLE", StyleStandard, StyleControl, "AcDbTextStyleTableRecord", "Standard");
-    m_out.real(40, 0.0);
-    m_out.real(41, 1.0);
-    m_out.real(50, 0.0);
-    m_out.integer(71, 0);
-    m_out.real(42, 0.2);
-    m_out.text(3, "txt");
-    m_out.text(4, "");
-    m_out.text(0, "ENDTAB");
-
-    beginTable("VIEW", ViewControl, 0);
-    m_out.text(0, "ENDTAB");
-    beginTable("UCS", UcsControl, 0);
-    m_out.text(0, "ENDTAB");
-
-    beginTable("APPID", AppidControl, 1);
-    beginRecord("APPID", AppidAcad, AppidControl, "AcDbRegAppTableRecord", "ACAD");
-    m_out.text(0, "ENDTAB");
-
-    beginTable("DIMSTYLE", DimstyleControl, 1);
-    beginRecord("DIMSTYLE", DimstyleStandard, DimstyleControl, "AcDbDimStyleTableRecord", "Standard", 105);
-    m_out.handle(340, StyleStandard);
-    m_out.text(0, "ENDTAB");
-
-    beginTable("BLOCK_RECORD", BlockControl, 2);
-    beginRecord("BLOCK_RECORD", ModelSpace, BlockControl, "AcDbBlockTableRecord", "*Model_Space");
-    m_out.handle(340, ModelLayout);
-    beginRecord("BLOCK_RECORD", PaperSpace, BlockControl, "AcDbBlockTableRecord", "*Paper_Space");
-    m_out.handle(340, PaperLayout);
-    m_out.text(0, "ENDTAB");
-
     endSection();
 }
 
 void DxfFileWriter::writeBlocks()
 {
     section("BLOCKS");
-    for (auto [record, block, end, name, paper] :
-         {std::tuple{ModelSpace, ModelBlock, ModelEndblk, "*Model_Space", false},
-          {PaperSpace, PaperBlock, PaperEndblk, "*Paper_Space", true}}) {
-        m_out.text(0, "BLOCK");
-        m_out.handle(5, block);
-        m_out.handle(330, record);
-        m_out.text(100, "AcDbEntity");
-        if (paper)
-            m_out.integer(67, 1);
-        m_out.text(8, "0");
-        m_out.text(100, "AcDbBlockBegin");
-        m_out.text(2, name);
+    for (const Space& space : kSpaces) {
+        beginEntity("BLOCK", space.block, space, kLayerZero, "AcDbBlockBegin");
+        m_out.text(2, space.blockName);
         m_out.integer(70, 0);
         m_out.point(10, 0.0, 0.0, 0.0);
-        m_out.text(3, name);
+        m_out.text(3, space.blockName);
         m_out.text(1, "");
-        m_out.text(0, "ENDBLK");
-        m_out.handle(5, end);
-        m_out.handle(330, record);
-        m_out.text(100, "AcDbEntity");
-        if (paper)
-            m_out.integer(67, 1);
-        m_out.text(8, "0");
-        m_out.text(100, "AcDbBlockEnd");
+        beginEntity("ENDBLK", space.endblk, space, kLayerZero, "AcDbBlockEnd");
     }
     endSection();
 }
 
-void DxfFileWriter::beginEntity(std::string_view type, std::uint64_t handle, std::string_view layer,
+void DxfFileWriter::beginEntity(std::string_view type, std::uint64_t handle, const Space& space, std::string_view layer,
                                 std::string_view subclass)
 {
     m_out.text(0, type);
     m_out.handle(5, handle);
-    m_out.handle(330, ModelSpace);
+    m_out.handle(330, space.record);
     m_out.text(100, "AcDbEntity");
+    if (!space.model)
+        m_out.integer(67, 1); // in paper space
     m_out.text(8, layer);
     m_out.text(100, subclass);
+}
+
+void DxfFileWriter::point(const PointEntity& point)
+{
+    beginEntity("POINT", point.handle, kModelSpace, kLayerPoints, "AcDbPoint");
+    m_out.point(10, point.x, point.y, point.z);
+}
+
+void DxfFileWriter::text(const TextEntity& text)
+{
+    beginEntity("TEXT", text.handle, kModelSpace, kLayerNames, "AcDbText");
+    m_out.point(10, text.x, text.y, text.z);
+    m_out.real(40, text.height);
+    m_out.text(1, text.text);
+    m_out.text(7, kStandard);
+    m_out.text(100, "AcDbText");
+}
+
+void DxfFileWriter::line(const LineEntity& line)
+{
+    beginEntity("LINE", line.handle, kModelSpace, kLayerLines, "AcDbLine");
+    m_out.point(10, line.start[0], line.start[1], line.start[2]);
+    m_out.point(11, line.end[0], line.end[1], line.end[2]);
 }
 
 void DxfFileWriter::writeEntities()
 {
     section("ENTITIES");
-    std::uint64_t handle = FirstEntity;
-    const double height = m_drawing.textHeight();
-    const double gap = m_drawing.textGap();
-    std::size_t done = 0;
-    for (std::size_t i = 0; i < m_drawing.pointCount(); ++i) {
-        const DrawingPoint p = m_drawing.point(i);
-        beginEntity("POINT", handle++, kLayerPoints, "AcDbPoint");
-        m_out.point(10, p.x, p.y, p.z);
-        if (!p.text.empty()) {
-            beginEntity("TEXT", handle++, kLayerNames, "AcDbText");
-            m_out.point(10, p.x + gap, p.y + gap, p.z);
-            m_out.real(40, height);
-            m_out.text(1, p.text);
-            m_out.text(7, "Standard");
-            m_out.text(100, "AcDbText");
-        }
-        m_progress.step(++done);
-    }
-    for (std::size_t i = 0; i < m_drawing.lineCount(); ++i) {
-        const DrawingLine l = m_drawing.line(i);
-        beginEntity("LINE", handle++, kLayerLines, "AcDbLine");
-        m_out.point(10, l.x1, l.y1, l.z1);
-        m_out.point(11, l.x2, l.y2, l.z2);
-        m_progress.step(++done);
-    }
+    m_plan.encodeEntities(*this, m_progress);
     endSection();
 }
 
@@ -370,105 +337,97 @@ void DxfFileWriter::beginObject(std::string_view type, Handle handle, Handle own
     m_out.handle(330, owner);
 }
 
-void DxfFileWriter::writeDictionary(std::string_view type, Handle handle, Handle owner,
-                                    std::initializer_list<std::pair<std::string_view, Handle>> items)
+void DxfFileWriter::writeDictionary(const Dictionary& dictionary)
 {
-    beginObject(type, handle, owner);
+    const bool withDefault = dictionary.defaultEntry != NoHandle;
+    beginObject(withDefault ? "ACDBDICTIONARYWDFLT" : "DICTIONARY", dictionary.handle, dictionary.owner);
     m_out.text(100, "AcDbDictionary");
     m_out.integer(281, 1);
-    for (const auto& [name, item] : items) {
-        m_out.text(3, name);
-        m_out.handle(350, item);
+    for (const DictionaryEntry& entry : dictionary.entries) {
+        m_out.text(3, entry.name);
+        m_out.handle(350, entry.item);
+    }
+    if (withDefault) {
+        m_out.text(100, "AcDbDictionaryWithDefault");
+        m_out.handle(340, dictionary.defaultEntry);
     }
 }
 
-void DxfFileWriter::writeLayout(Handle handle, std::string_view name, int tabOrder, Handle block, bool model)
+void DxfFileWriter::writeMlineStyle()
 {
-    beginObject("LAYOUT", handle, LayoutDict);
+    beginObject("MLINESTYLE", MlineStyleStandard, MlineStyleDict);
+    m_out.text(100, "AcDbMlineStyle");
+    m_out.text(2, kStandard);
+    m_out.integer(70, 0);
+    m_out.text(3, "");
+    m_out.integer(62, kColorByLayer);
+    m_out.real(51, kMlineAngle);
+    m_out.real(52, kMlineAngle);
+    m_out.integer(71, 2);
+    for (double offset : kMlineOffsets) {
+        m_out.real(49, offset);
+        m_out.integer(62, kColorByLayer);
+        m_out.text(6, "BYLAYER");
+    }
+}
+
+void DxfFileWriter::writeLayout(const Space& space)
+{
+    beginObject("LAYOUT", space.layout, LayoutDict);
     m_out.text(100, "AcDbPlotSettings");
     m_out.text(1, "");
-    m_out.text(2, "none_device");
-    m_out.text(4, "ISO_A4_(297.00_x_210.00_MM)");
+    m_out.text(2, kPlotDevice);
+    m_out.text(4, kPaperName);
     m_out.text(6, "");
     for (int group : {40, 41, 42, 43})
         m_out.real(group, 0.0);
-    m_out.real(44, 297.0);
-    m_out.real(45, 210.0);
+    m_out.real(44, kPaperWidth);
+    m_out.real(45, kPaperHeight);
     for (int group : {46, 47, 48, 49, 140, 141})
         m_out.real(group, 0.0);
     m_out.real(142, 1.0);
     m_out.real(143, 1.0);
-    m_out.integer(70, model ? 1712 : 688);
+    m_out.integer(70, space.plotFlags);
     m_out.integer(72, 1);
     m_out.integer(73, 0);
-    m_out.integer(74, model ? 0 : 5);
+    m_out.integer(74, space.plotType);
     m_out.text(7, "");
     m_out.integer(75, 0);
     m_out.real(147, 1.0);
     m_out.real(148, 0.0);
     m_out.real(149, 0.0);
     m_out.text(100, "AcDbLayout");
-    m_out.text(1, name);
+    m_out.text(1, space.layoutName);
     m_out.integer(70, 1);
-    m_out.integer(71, tabOrder);
+    m_out.integer(71, space.tabOrder);
     m_out.point2(10, 0.0, 0.0);
-    m_out.point2(11, model ? 12.0 : 420.0, model ? 9.0 : 297.0);
+    m_out.point2(11, space.limits[0], space.limits[1]);
     m_out.point(12, 0.0, 0.0, 0.0);
-    if (model && !m_empty) {
-        m_out.point(14, m_min[0], m_min[1], m_min[2]);
-        m_out.point(15, m_max[0], m_max[1], m_max[2]);
-    } else {
-        m_out.point(14, 0.0, 0.0, 0.0);
-        m_out.point(15, 0.0, 0.0, 0.0);
-    }
+    m_out.point(14, m_plan.layoutExtMin(space, 0), m_plan.layoutExtMin(space, 1), m_plan.layoutExtMin(space, 2));
+    m_out.point(15, m_plan.layoutExtMax(space, 0), m_plan.layoutExtMax(space, 1), m_plan.layoutExtMax(space, 2));
     m_out.real(146, 0.0);
     m_out.point(13, 0.0, 0.0, 0.0);
     m_out.point(16, 1.0, 0.0, 0.0);
     m_out.point(17, 0.0, 1.0, 0.0);
     m_out.integer(76, 0);
-    m_out.handle(330, block);
+    m_out.handle(330, space.record);
 }
 
+// The dictionaries, then the objects they hold, each in the order of its dictionary.
 void DxfFileWriter::writeObjects()
 {
     section("OBJECTS");
-    writeDictionary("DICTIONARY", NamedObjects, NoHandle,
-                    {{"ACAD_GROUP", GroupDict},
-                     {"ACAD_LAYOUT", LayoutDict},
-                     {"ACAD_MLINESTYLE", MlineStyleDict},
-                     {"ACAD_PLOTSETTINGS", PlotSettingsDict},
-                     {"ACAD_PLOTSTYLENAME", PlotStyleDict}});
-    writeDictionary("DICTIONARY", GroupDict, NamedObjects, {});
-    writeDictionary("DICTIONARY", LayoutDict, NamedObjects, {{"Layout1", PaperLayout}, {"Model", ModelLayout}});
-    writeDictionary("DICTIONARY", MlineStyleDict, NamedObjects, {{"Standard", MlineStyleStandard}});
-    writeDictionary("DICTIONARY", PlotSettingsDict, NamedObjects, {});
-    writeDictionary("ACDBDICTIONARYWDFLT", PlotStyleDict, NamedObjects, {{"Normal", PlotStyleNormal}});
-    m_out.text(100, "AcDbDictionaryWithDefault");
-    m_out.handle(340, PlotStyleNormal);
+    for (const Dictionary& dictionary : kDictionaries)
+        writeDictionary(dictionary);
     beginObject("ACDBPLACEHOLDER", PlotStyleNormal, PlotStyleDict);
-    beginObject("MLINESTYLE", MlineStyleStandard, MlineStyleDict);
-    m_out.text(100, "AcDbMlineStyle");
-    m_out.text(2, "Standard");
-    m_out.integer(70, 0);
-    m_out.text(3, "");
-    m_out.integer(62, 256);
-    m_out.real(51, 90.0);
-    m_out.real(52, 90.0);
-    m_out.integer(71, 2);
-    for (double offset : {0.5, -0.5}) {
-        m_out.real(49, offset);
-        m_out.integer(62, 256);
-        m_out.text(6, "BYLAYER");
-    }
-    writeLayout(PaperLayout, "Layout1", 1, PaperSpace, false);
-    writeLayout(ModelLayout, "Model", 0, ModelSpace, true);
+    writeMlineStyle();
+    for (const DictionaryEntry& layout : entries::kLayouts)
+        writeLayout(*findSpace(layout.item));
     endSection();
 }
 
 bool DxfFileWriter::run()
 {
-    m_progress.start();
-    survey();
     writeHeader();
     writeClasses();
     writeTables();
@@ -477,10 +436,6 @@ bool DxfFileWriter::run()
     writeObjects();
     m_out.text(0, "EOF");
     m_out.flush();
-    m_stream.flush();
-    if (!m_stream)
-        return false;
-    m_progress.finish();
     return true;
 }
 
@@ -488,7 +443,7 @@ bool DxfFileWriter::run()
 
 bool writeDxf(const DrawingSource& drawing, std::ostream& out, const WriteProgress& progress)
 {
-    return DxfFileWriter(drawing, out, progress).run();
+    return encodeDrawing<DxfFileWriter>(drawing, out, progress);
 }
 
 FileWriteResult writeDxfFile(const DrawingSource& drawing, const std::filesystem::path& path,

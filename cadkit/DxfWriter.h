@@ -7,7 +7,7 @@
 #include <ostream>
 
 // The drawing as an ASCII DXF of release 2000 (AC1015): header, classes, tables, blocks, entities and
-// objects, with the same layers and handles as the DWG writer's. Texts keep their code page 1254
+// objects, with the layers and handles of the drawing plan, as the DWG file has them. Texts keep their code page 1254
 // bytes; the header declares $DWGCODEPAGE ANSI_1254. Numbers are written so that they read back to
 // the same double.
 namespace cadkit {
