@@ -28,13 +28,6 @@ std::string NextField(std::string& line)
     return field;
 }
 
-std::string PadRight(std::string_view text, std::size_t width)
-{
-    std::string out(text);
-    padRightInPlace(out, width);
-    return out;
-}
-
 void padRightInPlace(std::string& text, std::size_t width)
 {
     if (text.size() < width)

@@ -164,8 +164,7 @@ constexpr bool holds(std::string_view text, std::string_view part) noexcept
     return false;
 }
 
-// The text followed by spaces up to `width` characters; a longer text is never cut.
-std::string PadRight(std::string_view text, std::size_t width);
+// Spaces behind the text up to `width` characters; a longer text is never cut.
 void padRightInPlace(std::string& text, std::size_t width);
 
 // The kind of file a path names by its extension: 1 ".M47", 2 ".NCN", 3 ".XYZ", 4 ".NKT", 5 ".GSI",

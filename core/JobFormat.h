@@ -29,17 +29,9 @@ JobTime jobTimeFromEpoch(std::time_t t, bool utc);
 
 enum class HeaderForm { Dat, Inx };
 
-// "C,NAME,X0,Y0,Z0,------," padded to 126; x, y and z are 3-decimal number texts.
-void appendJobRecord(std::string& out, std::string_view name, std::string_view x, std::string_view y,
-                     std::string_view z);
-std::string jobRecord(std::string_view name, std::string_view x, std::string_view y, std::string_view z);
-
-// "C NAME" padded to 18.
-void appendIndexLine(std::string& out, std::string_view name);
-std::string indexLine(std::string_view name);
-
-// The same lines written at `out`, which has room for the bytes the Room function gives; each gives
-// the line's end.
+// The lines of a job, each written at `out`, which has room for the bytes the Room function gives;
+// each gives the line's end. A record is "C,NAME,X0,Y0,Z0,------," padded to 126 (x, y and z are
+// 3-decimal number texts), an index line "C NAME" padded to 18.
 std::size_t jobRecordRoom(std::string_view name, std::string_view x, std::string_view y, std::string_view z) noexcept;
 char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::string_view y, std::string_view z);
 std::size_t indexLineRoom(std::string_view name) noexcept;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/core/CliRun.h"
+#include "tests/core/JobLines.h"
 #include "tests/core/TestUtil.h"
 
 namespace {
@@ -58,13 +59,13 @@ TEST_F(CliTest, GsiGivesCoordinatesAndAJobPairWithRebuiltHeaders)
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(testutil::readBytes(out / "kadastro2024.ncn"),
               testutil::joinCrLf({"P12 450123.456 4512345.678 123.400 0 \"------\""}));
-    const std::string record = core::PadRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126);
+    const std::string record = testutil::padRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126);
     EXPECT_EQ(testutil::readBytes(out / "STRO2024.DAT"),
               testutil::joinCrLf(
-                  {core::PadRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126), record, "\x1A"}));
+                  {testutil::padRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126), record, "\x1A"}));
     EXPECT_EQ(testutil::readBytes(out / "STRO2024.INX"),
-              testutil::joinCrLf({core::PadRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,", 126),
-                                  core::PadRight("C P12", 18), "\x1A"}));
+              testutil::joinCrLf({testutil::padRight(" STRO2024,------,------,------,1,1,24,3,5,9,7,2,", 126),
+                                  testutil::padRight("C P12", 18), "\x1A"}));
 }
 
 TEST_F(CliTest, ExistingOutputsAreBackedUpAndTheInputIsNeverOverwritten)

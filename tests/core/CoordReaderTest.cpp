@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "tests/core/JobLines.h"
 #include "tests/core/TestUtil.h"
 
 namespace {
@@ -32,8 +33,8 @@ Lists read(const std::string& sourceType, int coordOrder, const Lines& source, c
     return {ws.CoordList.toVector(), ws.AngleList.toVector(), ws.IndexList.toVector()};
 }
 
-const std::string kP12Record = core::PadRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126);
-const std::string kP12Index = core::PadRight("C P12", 18);
+const std::string kP12Record = testutil::padRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126);
+const std::string kP12Index = testutil::padRight("C P12", 18);
 
 TEST(CoordReader, GsiWorkedExampleBuildsTheWholeJob)
 {
@@ -41,9 +42,10 @@ TEST(CoordReader, GsiWorkedExampleBuildsTheWholeJob)
                          {"*110012+0000000000000P12 81..00+0000000450123456 82..00+0000004512345678 "
                           "83..00+0000000000123400"});
     EXPECT_EQ(r.coords, Lines{"P12 450123.456 4512345.678 123.400 0 \"------\""});
-    EXPECT_EQ(r.dat,
-              (Lines{core::PadRight(" PARSEL,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126), kP12Record, "\x1A"}));
-    EXPECT_EQ(r.inx, (Lines{core::PadRight(" PARSEL,------,------,------,3,3,24,3,5,9,7,2,", 126), kP12Index, "\x1A"}));
+    EXPECT_EQ(r.dat, (Lines{testutil::padRight(" PARSEL,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126), kP12Record,
+                            "\x1A"}));
+    EXPECT_EQ(r.inx,
+              (Lines{testutil::padRight(" PARSEL,------,------,------,3,3,24,3,5,9,7,2,", 126), kP12Index, "\x1A"}));
 }
 
 TEST(CoordReader, NcnLineKeepsItsCodeButTheJobRecordDoesNot)
@@ -239,8 +241,8 @@ TEST(CoordReader, NoUsableLineStillBuildsHeadersAndMarkers)
 {
     const Lists r = read("GSI", 2, {"nothing here"});
     EXPECT_EQ(r.coords, Lines{" 0"});
-    EXPECT_EQ(r.dat, (Lines{core::PadRight(" PARSEL,------,------,------,0,0,24,3,5,9,7,2,0,0,", 126), "\x1A"}));
-    EXPECT_EQ(r.inx, (Lines{core::PadRight(" PARSEL,------,------,------,2,2,24,3,5,9,7,2,", 126), "\x1A"}));
+    EXPECT_EQ(r.dat, (Lines{testutil::padRight(" PARSEL,------,------,------,0,0,24,3,5,9,7,2,0,0,", 126), "\x1A"}));
+    EXPECT_EQ(r.inx, (Lines{testutil::padRight(" PARSEL,------,------,------,2,2,24,3,5,9,7,2,", 126), "\x1A"}));
 }
 
 TEST(CoordReader, BadFieldKeepsEarlierPointsWithoutHeaders)

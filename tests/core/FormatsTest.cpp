@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/core/JobLines.h"
+
 namespace {
 
 // A point of a coordinate list, put into a line by the readers' writer and read back by their cutter.
@@ -79,21 +81,21 @@ TEST(CoordLine, ReadsBackWhatItWrote)
 
 TEST(JobLines, RecordIndexAndHeaders)
 {
-    const std::string record = core::jobRecord("P12", "4512345.678", "450123.456", "123.400");
-    EXPECT_EQ(record, core::PadRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126));
+    const std::string record = testutil::jobRecord("P12", "4512345.678", "450123.456", "123.400");
+    EXPECT_EQ(record, testutil::padRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126));
     EXPECT_EQ(record.size(), 126u);
-    EXPECT_EQ(core::jobRecord("N", "-0.500", "0.000", "1.000").substr(0, 33), "C,N,-0.5000,0.0000,1.0000,------,");
+    EXPECT_EQ(testutil::jobRecord("N", "-0.500", "0.000", "1.000").substr(0, 33), "C,N,-0.5000,0.0000,1.0000,------,");
     const std::string longName(130, 'L');
-    EXPECT_EQ(core::jobRecord(longName, "1.000", "1.000", "1.000").size(), 130u + 31u);
+    EXPECT_EQ(testutil::jobRecord(longName, "1.000", "1.000", "1.000").size(), 130u + 31u);
 
-    EXPECT_EQ(core::indexLine("P12"), "C P12             ");
-    EXPECT_EQ(core::indexLine("ABCDEFGHIJKLMNOPQ"), "C ABCDEFGHIJKLMNOPQ");
+    EXPECT_EQ(testutil::indexLine("P12"), "C P12             ");
+    EXPECT_EQ(testutil::indexLine("ABCDEFGHIJKLMNOPQ"), "C ABCDEFGHIJKLMNOPQ");
 
     const core::JobTime t{2024, 3, 5, 9, 7, 2};
     const std::string dat = core::jobHeader("PARSEL", 1, t, core::HeaderForm::Dat);
     const std::string inx = core::jobHeader("PARSEL", 1, t, core::HeaderForm::Inx);
-    EXPECT_EQ(dat, core::PadRight(" PARSEL,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126));
-    EXPECT_EQ(inx, core::PadRight(" PARSEL,------,------,------,1,1,24,3,5,9,7,2,", 126));
+    EXPECT_EQ(dat, testutil::padRight(" PARSEL,------,------,------,1,1,24,3,5,9,7,2,0,0,", 126));
+    EXPECT_EQ(inx, testutil::padRight(" PARSEL,------,------,------,1,1,24,3,5,9,7,2,", 126));
     EXPECT_EQ(core::jobHeader("J", 0, {2005, 12, 31, 0, 0, 59}, core::HeaderForm::Inx).substr(0, 35),
               " J,------,------,------,0,0,5,12,31");
 }
@@ -103,14 +105,14 @@ TEST(JobLines, SaveRebuildsBothHeadersWithTheRecordCount)
     core::Workspace ws;
     ws.AngleList.push_back("old header");
     for (int i = 0; i < 25; ++i)
-        ws.AngleList.push_back(core::jobRecord("P", "1.000", "2.000", "3.000"));
+        ws.AngleList.push_back(testutil::jobRecord("P", "1.000", "2.000", "3.000"));
     ws.AngleList.push_back(core::EndMarker);
     ws.IndexList.push_back("old index header");
     for (int i = 0; i < 3; ++i)
         ws.AngleList.erase(1);
     core::rebuildJobHeaders(ws, "MERA", {2024, 1, 2, 3, 4, 5});
-    EXPECT_EQ(ws.AngleList[0], core::PadRight(" MERA,------,------,------,22,22,24,1,2,3,4,5,0,0,", 126));
-    EXPECT_EQ(ws.IndexList[0], core::PadRight(" MERA,------,------,------,22,22,24,1,2,3,4,5,", 126));
+    EXPECT_EQ(ws.AngleList[0], testutil::padRight(" MERA,------,------,------,22,22,24,1,2,3,4,5,0,0,", 126));
+    EXPECT_EQ(ws.IndexList[0], testutil::padRight(" MERA,------,------,------,22,22,24,1,2,3,4,5,", 126));
 }
 
 TEST(JobTime, FromEpochInUtc)
