@@ -631,12 +631,13 @@ void TAnaForm::Sil1Click()
     const int row = selectedLine(list);
     if (row < 0)
         return;
-    // Tab 1 names a line by its first field, tab 2 by its third (X, Y or Z by the layout).
-    core::FieldCutter fields(lines[static_cast<std::size_t>(row)]);
-    std::string_view field = fields.next();
+    // Tab 1 names a line by its first field, tab 2 by the field its layout shows.
+    const std::string_view line = lines[static_cast<std::size_t>(row)];
+    std::string_view field;
     if (tab == 2) {
-        fields.next();
-        field = fields.next();
+        field = core::coordFieldText(line, m_ws.CoordOrder, core::coordLayout(m_ws.CoordOrder).shownField);
+    } else {
+        field = core::FieldCutter(line).next();
     }
     const QString question = fromCp1254(field) + QLatin1Char('\r') + texts::RowWillBeDeleted;
     if (m_ui.ShowBox(question, texts::WarningCaption, BoxStyle::OkCancelWarning) != IdOk)

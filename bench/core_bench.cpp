@@ -1,6 +1,7 @@
 // Throughput of the readers and the number text, in process (Google Benchmark).
 
 #include "bench/generate.h"
+#include "core/CoordFormat.h"
 #include "core/Hesap.h"
 #include "core/NumberText.h"
 #include "core/Readers.h"
@@ -33,13 +34,15 @@ void readM47(benchmark::State& state)
     for (auto _ : state) {
         core::Workspace ws;
         ws.AngleOrder = static_cast<int>(state.range(0));
+        ws.CoordOrder = static_cast<int>(state.range(1));
         ws.SourceList = lines;
         core::readObservationLines(ws);
         benchmark::DoNotOptimize(ws.AngleList.size());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
 }
-BENCHMARK(readM47)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+// Angle order YDE or YMK, coordinate order NCN or NKT.
+BENCHMARK(readM47)->Args({0, 0})->Args({1, 0})->Args({0, 2})->Unit(benchmark::kMillisecond);
 
 void readGsi(benchmark::State& state)
 {
@@ -54,6 +57,38 @@ void readGsi(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
 }
 BENCHMARK(readGsi)->Unit(benchmark::kMillisecond);
+
+// The coordinate list of the raw file in the layout `layout` (NCN, XYZ, NKT), as the reader writes it.
+const core::LineList& listIn(int layout)
+{
+    static std::map<int, core::LineList> cache;
+    auto it = cache.find(layout);
+    if (it == cache.end()) {
+        core::Workspace ws;
+        ws.CoordOrder = layout;
+        ws.SourceList = linesOf(bench::writeM47, "m47-bench-100k.m47");
+        core::readObservationLines(ws);
+        it = cache.emplace(layout, std::move(ws.CoordList)).first;
+    }
+    return it->second;
+}
+
+// A coordinate list of each layout read in its own layout.
+void readCoordList(benchmark::State& state)
+{
+    const int layout = static_cast<int>(state.range(0));
+    const core::LineList& lines = listIn(layout);
+    for (auto _ : state) {
+        core::Workspace ws;
+        ws.SourceType = core::coordWord(layout);
+        ws.CoordOrder = layout;
+        ws.SourceList = lines;
+        core::readCoordinateLines(ws, "BIG", {});
+        benchmark::DoNotOptimize(ws.CoordList.size());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(lines.size()));
+}
+BENCHMARK(readCoordList)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void numberTextOfReal(benchmark::State& state)
 {

@@ -33,22 +33,13 @@ double readCoordinate(std::string_view field)
 
 PlotPoint readPlotPoint(std::string_view line, int layout)
 {
-    core::FieldCutter f(line);
+    const core::CoordTexts texts = core::cutCoordLine(line, layout, false);
+    // The easting first, whatever comes first in the line.
     PlotPoint p;
-    if (layout == core::NKT) {
-        p.x = readCoordinate(f.next());
-        p.y = readCoordinate(f.next());
-        p.z = readCoordinate(f.next());
-        p.name = f.next();
-        return p;
-    }
-    p.name = f.next();
-    const std::string_view first = f.next();
-    const std::string_view second = f.next();
-    // NCN writes the easting first, XYZ the northing.
-    p.x = readCoordinate(layout == core::XYZ ? second : first);
-    p.y = readCoordinate(layout == core::XYZ ? first : second);
-    p.z = readCoordinate(f.next());
+    p.x = readCoordinate(texts.y);
+    p.y = readCoordinate(texts.x);
+    p.z = readCoordinate(texts.z);
+    p.name = texts.name;
     return p;
 }
 
@@ -79,7 +70,7 @@ CoordinateOutOfRange::CoordinateOutOfRange(std::string value)
 
 PointPlotter::PointPlotter(cadkit::CadDocHandle doc, int coordOrder)
     : m_doc(doc)
-    , m_layout(coordOrder >= core::NCN && coordOrder <= core::NKT ? coordOrder : core::NCN)
+    , m_layout(coordOrder)
 {
     cadkit::CadPurge(doc, cadkit::PurgeContent);
 }
@@ -118,9 +109,8 @@ void CAD32Cizim(cadkit::CadDocHandle doc, cadkit::CadWndHandle wnd, const core::
                 const core::LoadTick& tick)
 {
     cadkit::CadPurge(doc, cadkit::PurgeContent);
-    const int layout = ws.CoordOrder >= core::NCN && ws.CoordOrder <= core::NKT ? ws.CoordOrder : core::NCN;
-    // Line 0 of an NKT list is its count line.
-    const std::size_t first = layout == core::NKT ? 1 : 0;
+    const int layout = ws.CoordOrder;
+    const std::size_t first = core::coordLayout(layout).countLine ? 1 : 0;
     const std::size_t count = ws.CoordList.size() > first ? ws.CoordList.size() - first : 0;
     // The lines are read on all cores; the points go into the drawing in order, here.
     using Chunk = core::ChunkOf<std::vector<PlotPoint>>;

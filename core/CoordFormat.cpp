@@ -1,10 +1,82 @@
 #include "core/CoordFormat.h"
 
-#include "core/Hesap.h"
-
-#include <array>
-
 namespace core {
+
+namespace {
+
+constexpr bool codeLast(std::span<const CoordField> order)
+{
+    return !order.empty() && order.back() == CoordField::Code;
+}
+static_assert(codeLast(kCoordLayouts[NCN].order()) && codeLast(kCoordLayouts[XYZ].order())
+                  && codeLast(kCoordLayouts[NKT].order()),
+              "the writer ends a coordinate line with its code");
+static_assert(kAngleLayouts[0].fields.back() == AngleField::Code && kAngleLayouts[1].fields.back() == AngleField::Code,
+              "the writer ends an angle line with its quoted code");
+
+// Where each field's text stands in the texts of a line, in the order of the fields' enums; Zero has
+// no text of its own.
+constexpr std::array<std::string_view CoordTexts::*, 6> kCoordSlots
+    = {&CoordTexts::name, &CoordTexts::y, &CoordTexts::x, &CoordTexts::z, nullptr, &CoordTexts::code};
+constexpr std::array<std::string_view AngleTexts::*, 8> kAngleSlots
+    = {&AngleTexts::name,  &AngleTexts::horizontal, &AngleTexts::vertical, &AngleTexts::slope,
+       &AngleTexts::level, &AngleTexts::rise,       &AngleTexts::target,   &AngleTexts::code};
+
+template <CoordField Field>
+std::string_view textOf(const CoordTexts& texts) noexcept
+{
+    if constexpr (Field == CoordField::Zero)
+        return "0";
+    else
+        return texts.*kCoordSlots[static_cast<std::size_t>(Field)];
+}
+
+char* putQuoted(char* out, std::string_view text)
+{
+    *out++ = '"';
+    out = putText(out, text);
+    *out++ = '"';
+    return out;
+}
+
+// Each field but the last (the code) followed by a space.
+template <int Layout>
+char* writeCoordLineIn(char* out, const CoordTexts& texts, bool quoteCode)
+{
+    constexpr const CoordLayoutSpec& spec = kCoordLayouts[Layout];
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        ((out = putText(out, textOf<spec.fields[I]>(texts)), *out++ = ' '), ...);
+    }
+    (std::make_index_sequence<spec.fieldCount - 1>{});
+    return quoteCode || spec.quotesCode ? putQuoted(out, texts.code) : putText(out, texts.code);
+}
+
+template <int Order>
+char* writeAngleLineIn(char* out, const AngleTexts& texts)
+{
+    constexpr const AngleLayoutSpec& spec = kAngleLayouts[Order];
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        ((out = putText(out, texts.*kAngleSlots[static_cast<std::size_t>(spec.fields[I])]), *out++ = ' '), ...);
+    }
+    (std::make_index_sequence<spec.fields.size() - 1>{});
+    return putQuoted(out, texts.code);
+}
+
+template <int Order>
+std::size_t angleLineRoomIn(const AngleTexts& texts) noexcept
+{
+    constexpr const AngleLayoutSpec& spec = kAngleLayouts[Order];
+    return [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
+        constexpr std::size_t kSpacesAndQuotes = spec.fields.size() + 1;
+        return (kSpacesAndQuotes + ... + (texts.*kAngleSlots[static_cast<std::size_t>(spec.fields[I])]).size());
+    }
+    (std::make_index_sequence<spec.fields.size()>{});
+}
+
+} // namespace
 
 std::string_view coordWord(int layout) noexcept
 {
@@ -12,33 +84,48 @@ std::string_view coordWord(int layout) noexcept
     return layout >= 0 && layout <= 2 ? kWords[static_cast<std::size_t>(layout)] : std::string_view{};
 }
 
-std::size_t coordLineRoom(std::string_view name, std::string_view y, std::string_view x, std::string_view z,
-                          std::string_view code) noexcept
+bool startsWithCountLine(std::string_view sourceType) noexcept
 {
-    return name.size() + y.size() + x.size() + z.size() + code.size() + 8;
+    for (int layout = NCN; layout <= NKT; ++layout)
+        if (sourceType == coordWord(layout))
+            return coordLayout(layout).countLine;
+    return false;
 }
 
-char* writeCoordLine(char* out, std::string_view name, std::string_view y, std::string_view x, std::string_view z,
-                     std::string_view code, int layout, bool quoteCode)
+std::size_t coordLineRoom(const CoordTexts& texts) noexcept
 {
-    coordLinePieces([&out](std::string_view piece) { out = putText(out, piece); }, name, y, x, z, code, layout,
-                    quoteCode);
-    return out;
+    // Five spaces, the "0" of NCN and two quotes at most.
+    return texts.name.size() + texts.y.size() + texts.x.size() + texts.z.size() + texts.code.size() + 8;
 }
 
-void appendCoordLine(std::string& out, std::string_view name, std::string_view y, std::string_view x,
-                     std::string_view z, std::string_view code, int layout, bool quoteCode)
+char* writeCoordLine(char* out, const CoordTexts& texts, int layout, bool quoteCode)
 {
-    appendWritten(out, coordLineRoom(name, y, x, z, code),
-                  [&](char* at) { return writeCoordLine(at, name, y, x, z, code, layout, quoteCode); });
+    return withCoordLayout(layout,
+                           [&](auto at) { return writeCoordLineIn<decltype(at)::value>(out, texts, quoteCode); });
 }
 
-std::string formatCoordLine(const Point& point, int layout, bool quoteCode)
+CoordTexts cutCoordLine(std::string_view line, int layout, bool withCode)
 {
-    std::string out;
-    appendCoordLine(out, point.name, numberText(point.y, 3), numberText(point.x, 3), numberText(point.z, 3), point.code,
-                    layout, quoteCode);
-    return out;
+    CoordTexts texts;
+    const auto keep = [&texts](auto field, std::string_view text) {
+        constexpr auto slot = kCoordSlots[static_cast<std::size_t>(decltype(field)::value)];
+        if constexpr (slot != nullptr)
+            texts.*slot = text;
+    };
+    withCoordLayout(layout, [&](auto at) {
+        if (withCode)
+            forEachCoordField<decltype(at)::value, true>(line, keep);
+        else
+            forEachCoordField<decltype(at)::value, false>(line, keep);
+    });
+    return texts;
+}
+
+std::string_view coordFieldText(std::string_view line, int layout, CoordField field)
+{
+    if (field == CoordField::Zero)
+        return "0";
+    return cutCoordLine(line, layout).*kCoordSlots[static_cast<std::size_t>(field)];
 }
 
 std::string countLine(std::size_t points)
@@ -48,35 +135,14 @@ std::string countLine(std::size_t points)
     return line;
 }
 
-Point readCoordLine(std::string_view line, int layout)
+std::size_t angleLineRoom(const AngleTexts& texts, int order) noexcept
 {
-    FieldCutter fields(line);
-    Point p;
-    switch (layout) {
-    case XYZ:
-        p.name = fields.next();
-        p.x = readReal(fields.next());
-        p.y = readReal(fields.next());
-        p.z = readReal(fields.next());
-        p.code = fields.next();
-        break;
-    case NKT:
-        p.y = readReal(fields.next());
-        p.x = readReal(fields.next());
-        p.z = readReal(fields.next());
-        p.name = fields.next();
-        p.code = fields.next();
-        break;
-    default:
-        p.name = fields.next();
-        p.y = readReal(fields.next());
-        p.x = readReal(fields.next());
-        p.z = readReal(fields.next());
-        fields.next();
-        p.code = fields.next();
-        break;
-    }
-    return p;
+    return order == 1 ? angleLineRoomIn<1>(texts) : angleLineRoomIn<0>(texts);
+}
+
+char* writeAngleLine(char* out, const AngleTexts& texts, int order)
+{
+    return order == 1 ? writeAngleLineIn<1>(out, texts) : writeAngleLineIn<0>(out, texts);
 }
 
 } // namespace core

@@ -47,16 +47,16 @@ CoordinateReader::CoordinateReader(std::string_view sourceType, int coordOrder, 
     : m_coords(coords)
     , m_dat(dat)
     , m_inx(inx)
-    , m_coordOrder(coordOrder >= 0 && coordOrder <= 2 ? coordOrder : 0)
+    , m_coordOrder(coordOrder)
     , m_gsi(sourceType == "GSI")
-    , m_skipNext(sourceType == "NKT")
+    , m_skipNext(startsWithCountLine(sourceType))
 {
 }
 
 void CoordinateReader::read(std::string_view raw)
 {
     if (m_skipNext) {
-        m_skipNext = false; // an NKT file's count line
+        m_skipNext = false; // the file's count line
         return;
     }
     m_code = "------";
@@ -64,39 +64,37 @@ void CoordinateReader::read(std::string_view raw)
         readGsiLine(raw);
     else
         readListLine(raw);
-    const std::string_view y = m_y.text();
-    const std::string_view x = m_x.text();
-    const std::string_view z = m_z.text();
+    const CoordTexts texts{m_name, m_y.text(), m_x.text(), m_z.text(), m_code};
     // A point whose coordinate line would hold "YOK" is left out. Spaces and quotes join the pieces
     // of that line, so the text can only stand inside one of them; a number text holds no letter, so
     // a value holds it only as the stand-in for a missing one.
-    if (holds(m_name, kMissing) || holds(m_code, kMissing) || y == kMissing || x == kMissing || z == kMissing)
+    if (holds(m_name, kMissing) || holds(m_code, kMissing) || texts.y == kMissing || texts.x == kMissing
+        || texts.z == kMissing)
         return;
     if (m_name.size() >= kLongPiece || m_code.size() >= kLongPiece) {
-        addInPieces(raw, y, x, z);
+        addInPieces(raw, texts);
         return;
     }
     // Each line is written where its list keeps it.
-    char* const coords = m_coords.beginLine(coordLineRoom(m_name, y, x, z, m_code));
-    m_coords.addLine(
-        static_cast<std::size_t>(writeCoordLine(coords, m_name, y, x, z, m_code, m_coordOrder, false) - coords));
-    char* const record = m_dat.beginLine(jobRecordRoom(m_name, x, y, z));
-    m_dat.addLine(static_cast<std::size_t>(writeJobRecord(record, m_name, x, y, z) - record));
+    char* const coords = m_coords.beginLine(coordLineRoom(texts));
+    m_coords.addLine(static_cast<std::size_t>(writeCoordLine(coords, texts, m_coordOrder, false) - coords));
+    char* const record = m_dat.beginLine(jobRecordRoom(m_name, texts.x, texts.y, texts.z));
+    m_dat.addLine(static_cast<std::size_t>(writeJobRecord(record, m_name, texts.x, texts.y, texts.z) - record));
     char* const index = m_inx.beginLine(indexLineRoom(m_name));
     m_inx.addLine(static_cast<std::size_t>(writeIndexLine(index, m_name) - index));
 }
 
 // A name or code that long is not copied: each line goes to its list as its pieces, the long ones
 // those of the input line. Such lines are longer than the widths the job's lines are padded to.
-void CoordinateReader::addInPieces(std::string_view raw, std::string_view y, std::string_view x, std::string_view z)
+void CoordinateReader::addInPieces(std::string_view raw, const CoordTexts& texts)
 {
     static_assert(kLongPiece > JobLineWidth && kLongPiece > IndexLineWidth);
     std::vector<std::string_view> pieces;
     const auto put = [&pieces](std::string_view piece) { pieces.push_back(piece); };
-    coordLinePieces(put, m_name, y, x, z, m_code, m_coordOrder, false);
+    coordLinePieces(put, texts, m_coordOrder, false);
     m_coords.pushPieces(pieces, raw);
     pieces.clear();
-    jobRecordPieces(put, m_name, x, y, z);
+    jobRecordPieces(put, m_name, texts.x, texts.y, texts.z);
     m_dat.pushPieces(pieces, raw);
     pieces.clear();
     indexLinePieces(put, m_name);
@@ -105,7 +103,7 @@ void CoordinateReader::addInPieces(std::string_view raw, std::string_view y, std
 
 void CoordinateReader::finish(std::string_view jobPath8, const JobTime& now)
 {
-    if (m_coordOrder == NKT)
+    if (coordLayout(m_coordOrder).countLine)
         m_coords.insertFront(countLine(m_coords.size()));
     const std::string job = JobName(jobPath8);
     m_dat.insertFront(jobHeader(job, static_cast<long long>(m_dat.size()), now, HeaderForm::Dat));
@@ -117,31 +115,23 @@ void CoordinateReader::finish(std::string_view jobPath8, const JobTime& now)
 // Quotes separate fields as spaces do, so the fields are views into the line itself.
 void CoordinateReader::readListLine(std::string_view raw)
 {
-    FieldCutter f(raw);
-    switch (m_coordOrder) {
-    case XYZ:
-        m_name = f.next();
-        m_x.setField(f.next(), 3);
-        m_y.setField(f.next(), 3);
-        m_z.setField(f.next(), 3);
-        m_code = f.next();
-        break;
-    case NKT:
-        m_y.setField(f.next(), 3);
-        m_x.setField(f.next(), 3);
-        m_z.setField(f.next(), 3);
-        m_name = f.next();
-        m_code = f.next();
-        break;
-    default:
-        m_name = f.next();
-        m_y.setField(f.next(), 3);
-        m_x.setField(f.next(), 3);
-        m_z.setField(f.next(), 3);
-        f.next();
-        m_code = f.next();
-        break;
-    }
+    // The numbers are read in line order, so a line with two bad ones names the first.
+    withCoordLayout(m_coordOrder, [this, raw](auto layout) {
+        constexpr int decimals = kCoordLayouts[decltype(layout)::value].decimals;
+        forEachCoordField<decltype(layout)::value>(raw, [this](auto field, std::string_view text) {
+            constexpr CoordField kField = decltype(field)::value;
+            if constexpr (kField == CoordField::Name)
+                m_name = text;
+            else if constexpr (kField == CoordField::Y)
+                m_y.setField(text, decimals);
+            else if constexpr (kField == CoordField::X)
+                m_x.setField(text, decimals);
+            else if constexpr (kField == CoordField::Z)
+                m_z.setField(text, decimals);
+            else if constexpr (kField == CoordField::Code)
+                m_code = text;
+        });
+    });
     if (m_code == "0")
         m_code = "------";
 }

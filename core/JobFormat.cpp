@@ -66,19 +66,6 @@ char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::
     return paddedEnd(start, out, JobLineWidth);
 }
 
-void appendJobRecord(std::string& out, std::string_view name, std::string_view x, std::string_view y,
-                     std::string_view z)
-{
-    appendWritten(out, jobRecordRoom(name, x, y, z), [&](char* at) { return writeJobRecord(at, name, x, y, z); });
-}
-
-std::string jobRecord(std::string_view name, std::string_view x, std::string_view y, std::string_view z)
-{
-    std::string out;
-    appendJobRecord(out, name, x, y, z);
-    return out;
-}
-
 std::size_t indexLineRoom(std::string_view name) noexcept
 {
     return std::max(IndexLineWidth, name.size() + 2);
@@ -90,18 +77,6 @@ char* writeIndexLine(char* out, std::string_view name)
     blank<IndexLineWidth>(start);
     indexLinePieces([&out](std::string_view piece) { out = putText(out, piece); }, name);
     return paddedEnd(start, out, IndexLineWidth);
-}
-
-void appendIndexLine(std::string& out, std::string_view name)
-{
-    appendWritten(out, indexLineRoom(name), [&](char* at) { return writeIndexLine(at, name); });
-}
-
-std::string indexLine(std::string_view name)
-{
-    std::string out;
-    appendIndexLine(out, name);
-    return out;
 }
 
 std::string jobHeader(std::string_view jobName, long long records, const JobTime& time, HeaderForm form)

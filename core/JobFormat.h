@@ -30,16 +30,15 @@ JobTime jobTimeFromEpoch(std::time_t t, bool utc);
 
 enum class HeaderForm { Dat, Inx };
 
-// "C,NAME,X0,Y0,Z0,------," padded to 126; x, y and z are 3-decimal number texts.
-void appendJobRecord(std::string& out, std::string_view name, std::string_view x, std::string_view y,
-                     std::string_view z);
-std::string jobRecord(std::string_view name, std::string_view x, std::string_view y, std::string_view z);
+// The lines of a job, each written at `out`, which has room for the bytes the Room function gives;
+// each gives the line's end. A record is "C,NAME,X0,Y0,Z0,------," padded to 126 (x, y and z are
+// 3-decimal number texts), an index line "C NAME" padded to 18.
+std::size_t jobRecordRoom(std::string_view name, std::string_view x, std::string_view y, std::string_view z) noexcept;
+char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::string_view y, std::string_view z);
+std::size_t indexLineRoom(std::string_view name) noexcept;
+char* writeIndexLine(char* out, std::string_view name);
 
-// "C NAME" padded to 18.
-void appendIndexLine(std::string& out, std::string_view name);
-std::string indexLine(std::string_view name);
-
-// The pieces of the same lines before their padding, in order, each given to `put(std::string_view)`.
+// The pieces of a record and of an index line before their padding, in order, each given to `put(std::string_view)`.
 template <class Put>
 void jobRecordPieces(Put&& put, std::string_view name, std::string_view x, std::string_view y, std::string_view z)
 {
@@ -58,13 +57,6 @@ void indexLinePieces(Put&& put, std::string_view name)
     put("C ");
     put(name);
 }
-
-// The same lines written at `out`, which has room for the bytes the Room function gives; each gives
-// the line's end.
-std::size_t jobRecordRoom(std::string_view name, std::string_view x, std::string_view y, std::string_view z) noexcept;
-char* writeJobRecord(char* out, std::string_view name, std::string_view x, std::string_view y, std::string_view z);
-std::size_t indexLineRoom(std::string_view name) noexcept;
-char* writeIndexLine(char* out, std::string_view name);
 
 // " NAME,------,------,------,N,N,yy,m,d,h,m,s," (+ "0,0," in the DAT form) padded to 126.
 std::string jobHeader(std::string_view jobName, long long records, const JobTime& time, HeaderForm form);

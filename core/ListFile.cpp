@@ -23,17 +23,6 @@ namespace {
 
 } // namespace
 
-std::string listFileBytes(const LineList& lines)
-{
-    std::string bytes;
-    bytes.reserve(lines.fileSize());
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        bytes += lines[i];
-        bytes += "\r\n";
-    }
-    return bytes;
-}
-
 bool fileExists(const fs::path& path)
 {
     std::error_code ec;
@@ -352,11 +341,6 @@ PendingListFile::PendingListFile(fs::path target, const LineList& lines)
     for (std::size_t i = 0; i < lines.size(); ++i)
         m_writer->push_back(lines[i]);
     m_writer->finish();
-}
-
-void writeListFile(const fs::path& path, const LineList& lines)
-{
-    PendingListFile(path, lines).commit();
 }
 
 } // namespace core

@@ -16,9 +16,6 @@
 // Files are named by Unicode paths throughout.
 namespace core {
 
-// The bytes of a list file.
-std::string listFileBytes(const LineList& lines);
-
 // True for an existing file that is not a folder.
 bool fileExists(const std::filesystem::path& path);
 
@@ -105,8 +102,5 @@ public:
 private:
     std::unique_ptr<ListFileWriter> m_writer;
 };
-
-// Writes a list file in one step (a PendingListFile committed at once).
-void writeListFile(const std::filesystem::path& path, const LineList& lines);
 
 } // namespace core

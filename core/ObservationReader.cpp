@@ -25,8 +25,8 @@ bool containsZeroCoordinates(std::string_view line)
 ObservationReader::ObservationReader(int angleOrder, int coordOrder, LineSink& angles, LineSink& coords)
     : m_angles(angles)
     , m_coords(coords)
-    , m_coordOrder(coordOrder >= 0 && coordOrder <= 2 ? coordOrder : 0)
-    , m_ymk(angleOrder == 1)
+    , m_coordOrder(coordOrder)
+    , m_angleOrder(angleOrder)
 {
 }
 
@@ -42,7 +42,7 @@ void ObservationReader::read(std::string_view line)
 
 void ObservationReader::finish()
 {
-    if (m_coordOrder == NKT)
+    if (coordLayout(m_coordOrder).countLine)
         m_coords.insertFront(countLine(m_coords.size()));
 }
 
@@ -56,20 +56,15 @@ void ObservationReader::station(std::string_view line)
     m_z.setField(f.next(), 3);
     m_instrumentHeight = m_a.setFieldAsDouble(f.next(), 3);
 
-    constexpr std::string_view kNoAngles = " 0.0000 0.0000 0.000 ";
-    constexpr std::string_view kNoCode = "------";
-    char* const start = m_angles.beginLine(name.size() + kNoAngles.size() + m_a.size() + kNoCode.size() + 4);
-    char* out = putText(start, name);
-    out = putText(out, kNoAngles);
-    out = putText(out, m_a.text());
-    out = putText(out, " \"");
-    out = putText(out, kNoCode);
-    *out++ = '"';
-    m_angles.addLine(static_cast<std::size_t>(out - start));
+    AngleTexts angles = kStationAngles;
+    angles.name = name;
+    angles.target = m_a.text();
+    char* const start = m_angles.beginLine(angleLineRoom(angles, m_angleOrder));
+    m_angles.addLine(static_cast<std::size_t>(writeAngleLine(start, angles, m_angleOrder) - start));
 
-    char* const coords = m_coords.beginLine(coordLineRoom(name, m_y.text(), m_x.text(), m_z.text(), kNoCode));
-    m_coords.addLine(static_cast<std::size_t>(
-        writeCoordLine(coords, name, m_y.text(), m_x.text(), m_z.text(), kNoCode, m_coordOrder, true) - coords));
+    const CoordTexts texts{name, m_y.text(), m_x.text(), m_z.text(), angles.code};
+    char* const coords = m_coords.beginLine(coordLineRoom(texts));
+    m_coords.addLine(static_cast<std::size_t>(writeCoordLine(coords, texts, m_coordOrder, true) - coords));
     addedCoordLine(true);
 }
 
@@ -81,10 +76,12 @@ void ObservationReader::observation(std::string_view line)
     m_a.setRawAngle(f.next()); // horizontal angle
     m_b.setRawAngle(f.next()); // vertical angle
     f.next();
-    // The slope distance and the target height as numbers only count for YMK lines.
+    // The slope distance and the target height as numbers only count where the layout reduces the
+    // slope distance (YMK).
     double slope = 0.0;
     double target = 0.0;
-    if (m_ymk) {
+    const bool reduced = angleLayout(m_angleOrder).reduced;
+    if (reduced) {
         slope = m_c.setFieldAsDouble(f.next(), 3);
         f.next();
         target = m_d.setFieldAsDouble(f.next(), 3);
@@ -99,37 +96,26 @@ void ObservationReader::observation(std::string_view line)
     f.skip(7);
     const std::string_view code = f.next();
 
-    std::string_view second = m_b.text();
-    std::string_view third = m_c.text();
-    if (m_ymk) {
+    AngleTexts angles{name, m_a.text(), m_b.text(), m_c.text(), {}, {}, m_d.text(), code};
+    if (reduced) {
         const auto zenith = static_cast<double>(readReal(m_b.text()) * kPi / 200.0L);
-        const Real horizontal = std::sin(static_cast<Real>(zenith)) * static_cast<Real>(slope);
-        const Real height = std::cos(static_cast<Real>(zenith)) * static_cast<Real>(slope)
-                            + static_cast<Real>(m_instrumentHeight) - static_cast<Real>(target);
-        m_horizontal.clear();
-        appendNumberText(m_horizontal, horizontal, 3);
-        m_height.clear();
-        appendNumberText(m_height, height, 3);
-        second = m_horizontal;
-        third = m_height;
+        const Real level = std::sin(static_cast<Real>(zenith)) * static_cast<Real>(slope);
+        const Real rise = std::cos(static_cast<Real>(zenith)) * static_cast<Real>(slope)
+                          + static_cast<Real>(m_instrumentHeight) - static_cast<Real>(target);
+        m_level.clear();
+        appendNumberText(m_level, level, 3);
+        m_rise.clear();
+        appendNumberText(m_rise, rise, 3);
+        angles.level = m_level;
+        angles.rise = m_rise;
     }
-    char* const start
-        = m_angles.beginLine(name.size() + m_a.size() + second.size() + third.size() + m_d.size() + code.size() + 8);
-    char* out = start;
-    for (const std::string_view piece : {name, m_a.text(), second, third, m_d.text()}) {
-        out = putText(out, piece);
-        *out++ = ' ';
-    }
-    *out++ = '"';
-    out = putText(out, code);
-    *out++ = '"';
-    m_angles.addLine(static_cast<std::size_t>(out - start));
+    char* const start = m_angles.beginLine(angleLineRoom(angles, m_angleOrder));
+    m_angles.addLine(static_cast<std::size_t>(writeAngleLine(start, angles, m_angleOrder) - start));
 
-    char* const coords = m_coords.beginLine(coordLineRoom(name, m_y.text(), m_x.text(), m_z.text(), code));
+    const CoordTexts texts{name, m_y.text(), m_x.text(), m_z.text(), code};
+    char* const coords = m_coords.beginLine(coordLineRoom(texts));
     const std::string_view coordLine(
-        coords,
-        static_cast<std::size_t>(
-            writeCoordLine(coords, name, m_y.text(), m_x.text(), m_z.text(), code, m_coordOrder, true) - coords));
+        coords, static_cast<std::size_t>(writeCoordLine(coords, texts, m_coordOrder, true) - coords));
     // The text needs three zero values in a row, and only the name and the three values can be one
     // (the code is quoted): a line none of whose values is zero need not be searched.
     constexpr std::string_view kZero = "0.000";

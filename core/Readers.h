@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CoordFormat.h"
 #include "core/GsiLine.h"
 #include "core/JobFormat.h"
 #include "core/LineSink.h"
@@ -60,13 +61,13 @@ private:
     LineSink& m_angles;
     LineSink& m_coords;
     const int m_coordOrder;
-    const bool m_ymk;
+    const int m_angleOrder;
     void addedCoordLine(bool station);
 
     double m_instrumentHeight = 0.0;
     std::vector<CoordOrigin>* m_origins = nullptr;
     NumberPiece m_x, m_y, m_z, m_a, m_b, m_c, m_d;
-    std::string m_horizontal, m_height;
+    std::string m_level, m_rise;
 };
 
 // Reads a coordinate list or a GSI file line by line into the coordinate list and the job's DAT
@@ -85,7 +86,7 @@ public:
 private:
     void readListLine(std::string_view raw);
     void readGsiLine(std::string_view raw);
-    void addInPieces(std::string_view raw, std::string_view y, std::string_view x, std::string_view z);
+    void addInPieces(std::string_view raw, const CoordTexts& texts);
 
     LineSink& m_coords;
     LineSink& m_dat;

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/cli/CliRun.h"
+#include "tests/core/JobLines.h"
 #include "tests/core/TestUtil.h"
 
 namespace {
@@ -281,5 +282,29 @@ INSTANTIATE_TEST_SUITE_P(Table, LongFields, testing::Values(
     LongFieldCase{"ncn_only_line", "ncn", 0, "{n} 10 20 30 0 {c}\r\n", true, true}),
     [](const testing::TestParamInfo<LongFieldCase>& row) { return std::string(row.param.name); });
 // clang-format on
+
+// The usage text is built from the tables of kinds, and says to the byte what it always said.
+TEST(FileKinds, UsageOfM47conv)
+{
+    const testutil::Cli help = testutil::runCli({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out,
+              "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [-o KLASÖR] [--] "
+              "DOSYA...\n"
+              "\n"
+              "Total station dosyalarını (.M47, .GSI, .NCN, .XYZ, .NKT) listelere çevirir.\n"
+              "  .M47               -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
+              "  .GSI .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
+              "\n"
+              "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
+              "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
+              "  --drawing cad|dwg|dxf noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
+              "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
+              "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
+              "  --help, --version\n"
+              "\n"
+              "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
+              "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n");
+}
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <random>
 
+#include "tests/core/JobLines.h"
 #include "tests/core/TestUtil.h"
 #include "tests/support/ThrowMessage.h"
 

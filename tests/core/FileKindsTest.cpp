@@ -1,13 +1,11 @@
 // The tables of the kinds read and written: their names tell the kinds apart, and the lists built
-// from them (open and save dialogs, m47conv's usage) are the program's texts to the byte.
+// from them (open and save dialogs) are the program's texts to the byte.
 #include "core/FileKinds.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
-
-#include "tests/core/CliRun.h"
 
 namespace {
 
@@ -81,29 +79,6 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveDialogTest, testing::Values(
     SaveCase{"Drawing", core::Product::Drawing, 0, "dwg", 2, "CAD32 *.cad|*.cad|AutoCAD *.dwg|*.dwg|DXF *.dxf|*.dxf"}
 ), [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
-
-TEST(FileKinds, UsageOfM47conv)
-{
-    const testutil::Cli help = testutil::runCli({"--help"});
-    EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out,
-              "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [-o KLASÖR] [--] "
-              "DOSYA...\n"
-              "\n"
-              "Total station dosyalarını (.M47, .GSI, .NCN, .XYZ, .NKT) listelere çevirir.\n"
-              "  .M47               -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
-              "  .GSI .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
-              "\n"
-              "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
-              "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
-              "  --drawing cad|dwg|dxf noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
-              "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
-              "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
-              "  --help, --version\n"
-              "\n"
-              "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
-              "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n");
-}
 
 // Each kind is known by its name's end in any ASCII case.
 TEST(FileKinds, EachKindKnownByItsName)

@@ -1,56 +1,87 @@
 #include "core/CoordFormat.h"
 #include "core/Hesap.h"
 #include "core/JobFormat.h"
+#include "core/NumberText.h"
 #include "core/Workspace.h"
 
 #include <gtest/gtest.h>
 
+#include "tests/core/JobLines.h"
+
 namespace {
 
-const core::Point kP12{"P12", 450123.456L, 4512345.678L, 123.4L, "------"};
+using core::Point;
+
+std::string formatCoordLine(const Point& p, int layout, bool quoteCode)
+{
+    const std::string y = core::numberText(p.y, 3);
+    const std::string x = core::numberText(p.x, 3);
+    const std::string z = core::numberText(p.z, 3);
+    const core::CoordTexts texts{p.name, y, x, z, p.code};
+    std::string out;
+    core::appendWritten(out, core::coordLineRoom(texts),
+                        [&](char* at) { return core::writeCoordLine(at, texts, layout, quoteCode); });
+    return out;
+}
+
+// Missing fields read "0".
+Point readCoordLine(std::string_view line, int layout)
+{
+    const core::CoordTexts t = core::cutCoordLine(line, layout);
+    return {std::string(t.name), core::readReal(t.y), core::readReal(t.x), core::readReal(t.z), std::string(t.code)};
+}
+
+const Point kP12{"P12", 450123.456L, 4512345.678L, 123.4L, "------"};
 
 TEST(CoordLine, ThreeLayouts)
 {
-    EXPECT_EQ(core::formatCoordLine(kP12, core::NCN, false), "P12 450123.456 4512345.678 123.400 0 \"------\"");
-    EXPECT_EQ(core::formatCoordLine(kP12, core::XYZ, false), "P12 4512345.678 450123.456 123.400 ------");
-    EXPECT_EQ(core::formatCoordLine(kP12, core::NKT, false), "450123.456 4512345.678 123.400 P12 ------");
-    EXPECT_EQ(core::formatCoordLine(kP12, core::XYZ, true), "P12 4512345.678 450123.456 123.400 \"------\"");
-    EXPECT_EQ(core::formatCoordLine({"0", 0, 0, 0, "------"}, core::NCN, false), "0 0.000 0.000 0.000 0 \"------\"");
-    EXPECT_EQ(core::formatCoordLine({"N", -12.3L, -0.5L, 0, "K"}, core::NCN, false), "N -12.300 -0.500 0.000 0 \"K\"");
+    EXPECT_EQ(formatCoordLine(kP12, core::NCN, false), "P12 450123.456 4512345.678 123.400 0 \"------\"");
+    EXPECT_EQ(formatCoordLine(kP12, core::XYZ, false), "P12 4512345.678 450123.456 123.400 ------");
+    EXPECT_EQ(formatCoordLine(kP12, core::NKT, false), "450123.456 4512345.678 123.400 P12 ------");
+    EXPECT_EQ(formatCoordLine(kP12, core::XYZ, true), "P12 4512345.678 450123.456 123.400 \"------\"");
+    EXPECT_EQ(formatCoordLine({"0", 0, 0, 0, "------"}, core::NCN, false), "0 0.000 0.000 0.000 0 \"------\"");
+    EXPECT_EQ(formatCoordLine({"N", -12.3L, -0.5L, 0, "K"}, core::NCN, false), "N -12.300 -0.500 0.000 0 \"K\"");
     EXPECT_EQ(core::countLine(57), " 57");
     EXPECT_EQ(core::countLine(0), " 0");
 }
 
 TEST(CoordLine, ReadsBackWhatItWrote)
 {
-    for (int layout : {core::NCN, core::XYZ, core::NKT}) {
-        for (bool quoted : {false, true}) {
-            const core::Point p = core::readCoordLine(core::formatCoordLine(kP12, layout, quoted), layout);
-            EXPECT_EQ(p.name, "P12");
-            EXPECT_EQ(core::numberText(p.y, 3), "450123.456");
-            EXPECT_EQ(core::numberText(p.x, 3), "4512345.678");
-            EXPECT_EQ(core::numberText(p.z, 3), "123.400");
-            EXPECT_EQ(p.code, "------");
+    // cp1254 letters above 0x7F (Ş, ı, ğ, Ç) in the name and the code; signs and zeros in the values.
+    const Point turkish{"\xDE\xFDR1", -0.5L, 0, -1234.567L,
+                        "A\xF0"
+                        "A\xC7"};
+    for (const Point& point : {kP12, turkish}) {
+        for (int layout : {core::NCN, core::XYZ, core::NKT}) {
+            for (bool quoted : {false, true}) {
+                const std::string line = formatCoordLine(point, layout, quoted);
+                const Point p = readCoordLine(line, layout);
+                EXPECT_EQ(p.name, point.name) << line;
+                EXPECT_EQ(core::numberText(p.y, 3), core::numberText(point.y, 3)) << line;
+                EXPECT_EQ(core::numberText(p.x, 3), core::numberText(point.x, 3)) << line;
+                EXPECT_EQ(core::numberText(p.z, 3), core::numberText(point.z, 3)) << line;
+                EXPECT_EQ(p.code, point.code) << line;
+            }
         }
     }
-    const core::Point shortLine = core::readCoordLine("P1 5", core::NCN);
+    const Point shortLine = readCoordLine("P1 5", core::NCN);
     EXPECT_EQ(shortLine.x, 0.0L);
     EXPECT_EQ(shortLine.code, "0");
     // A code with a space splits into fields and shifts nothing before it.
-    EXPECT_EQ(core::readCoordLine("P1 1 2 3 \"AGAC 1\"", core::XYZ).code, "AGAC");
+    EXPECT_EQ(readCoordLine("P1 1 2 3 \"AGAC 1\"", core::XYZ).code, "AGAC");
 }
 
 TEST(JobLines, RecordIndexAndHeaders)
 {
-    const std::string record = core::jobRecord("P12", "4512345.678", "450123.456", "123.400");
+    const std::string record = testutil::jobRecord("P12", "4512345.678", "450123.456", "123.400");
     EXPECT_EQ(record, core::PadRight("C,P12,4512345.6780,450123.4560,123.4000,------,", 126));
     EXPECT_EQ(record.size(), 126u);
-    EXPECT_EQ(core::jobRecord("N", "-0.500", "0.000", "1.000").substr(0, 33), "C,N,-0.5000,0.0000,1.0000,------,");
+    EXPECT_EQ(testutil::jobRecord("N", "-0.500", "0.000", "1.000").substr(0, 33), "C,N,-0.5000,0.0000,1.0000,------,");
     const std::string longName(130, 'L');
-    EXPECT_EQ(core::jobRecord(longName, "1.000", "1.000", "1.000").size(), 130u + 31u);
+    EXPECT_EQ(testutil::jobRecord(longName, "1.000", "1.000", "1.000").size(), 130u + 31u);
 
-    EXPECT_EQ(core::indexLine("P12"), "C P12             ");
-    EXPECT_EQ(core::indexLine("ABCDEFGHIJKLMNOPQ"), "C ABCDEFGHIJKLMNOPQ");
+    EXPECT_EQ(testutil::indexLine("P12"), "C P12             ");
+    EXPECT_EQ(testutil::indexLine("ABCDEFGHIJKLMNOPQ"), "C ABCDEFGHIJKLMNOPQ");
 
     const core::JobTime t{2024, 3, 5, 9, 7, 2};
     const std::string dat = core::jobHeader("PARSEL", 1, t, core::HeaderForm::Dat);
@@ -66,7 +97,7 @@ TEST(JobLines, SaveRebuildsBothHeadersWithTheRecordCount)
     core::Workspace ws;
     ws.AngleList.push_back("old header");
     for (int i = 0; i < 25; ++i)
-        ws.AngleList.push_back(core::jobRecord("P", "1.000", "2.000", "3.000"));
+        ws.AngleList.push_back(testutil::jobRecord("P", "1.000", "2.000", "3.000"));
     ws.AngleList.push_back(core::EndMarker);
     ws.IndexList.push_back("old index header");
     for (int i = 0; i < 3; ++i)

@@ -62,9 +62,13 @@ INSTANTIATE_TEST_SUITE_P(Table, NextFieldTest, testing::Values(
 
 TEST(PadRight, FillsButNeverCuts)
 {
-    EXPECT_EQ(core::PadRight("ABC", 5), "ABC  ");
-    EXPECT_EQ(core::PadRight("ABCDEF", 5), "ABCDEF");
-    EXPECT_EQ(core::PadRight("", 3), "   ");
+    const auto padded = [](std::string text, std::size_t width) {
+        core::padRightInPlace(text, width);
+        return text;
+    };
+    EXPECT_EQ(padded("ABC", 5), "ABC  ");
+    EXPECT_EQ(padded("ABCDEF", 5), "ABCDEF");
+    EXPECT_EQ(padded("", 3), "   ");
 }
 
 struct KindCase

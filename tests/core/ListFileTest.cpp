@@ -10,13 +10,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A list file written in one step.
+void writeListFile(const fs::path& path, const core::LineList& lines)
+{
+    core::PendingListFile(path, lines).commit();
+}
+
 TEST(ListFile, EveryLineEndsWithCrLfAndBytesStayAsTheyAre)
 {
     testutil::TempFolder dir;
     const auto target = dir.path() / "a.yde";
-    core::writeListFile(target, testutil::lines({"P\xFE 1", "", "\x1A"}));
+    writeListFile(target, testutil::lines({"P\xFE 1", "", "\x1A"}));
     EXPECT_EQ(testutil::readBytes(target), "P\xFE 1\r\n\r\n\x1A\r\n");
-    core::writeListFile(target, testutil::lines({}));
+    writeListFile(target, testutil::lines({}));
     EXPECT_EQ(testutil::readBytes(target), "");
 }
 
@@ -45,7 +51,7 @@ TEST(ListFile, UnwritableTargetIsNamedAndNothingIsLeft)
     const auto blocker = dir.write("file", "x");
     const auto target = blocker / "a.ncn"; // a folder that is a file: refused even for root
     try {
-        core::writeListFile(target, testutil::lines({"x"}));
+        writeListFile(target, testutil::lines({"x"}));
         FAIL() << "no failure";
     } catch (const core::FormatError& e) {
         EXPECT_EQ(std::string(e.what()).rfind("\"" + core::pathToUtf8(target) + "\" dosyası yazılamadı. ", 0), 0u)
@@ -59,7 +65,7 @@ TEST(ListFile, ReplacingAFolderFailsWithoutLosingIt)
     testutil::TempFolder dir;
     const auto target = dir.path() / "a.ncn";
     fs::create_directory(target);
-    EXPECT_THROW(core::writeListFile(target, testutil::lines({"x"})), core::FormatError);
+    EXPECT_THROW(writeListFile(target, testutil::lines({"x"})), core::FormatError);
     EXPECT_TRUE(fs::is_directory(target));
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }

@@ -6,6 +6,7 @@
 #include "core/Workspace.h"
 #include "save/JobPaths.h"
 
+#include "tests/core/JobLines.h"
 #include "tests/save/WriteBlockers.h"
 #include "tests/support/Skip.h"
 #include "tests/support/StrictUi.h"
@@ -50,8 +51,8 @@ void fillJob(core::Workspace& ws, int records)
     ws.IndexList.clear();
     for (int i = 1; i <= records; ++i) {
         const std::string name = (i == 1 ? "\xDE" : "P") + std::to_string(i);
-        ws.AngleList.push_back(core::jobRecord(name, "4512345.678", "450123.456", "123.400"));
-        ws.IndexList.push_back(core::indexLine(name));
+        ws.AngleList.push_back(testutil::jobRecord(name, "4512345.678", "450123.456", "123.400"));
+        ws.IndexList.push_back(testutil::indexLine(name));
     }
     ws.AngleList.insert(0, core::jobHeader("OKUNAN", records, kReadTime, core::HeaderForm::Dat));
     ws.AngleList.push_back(core::EndMarker);
@@ -79,9 +80,16 @@ QByteArray oldContent(const QString& name)
     return "old " + name.toUtf8() + "\r\n";
 }
 
+// The bytes of a list file: every line followed by CR LF.
 QByteArray bytesOf(const core::LineList& lines)
 {
-    return QByteArray::fromStdString(core::listFileBytes(lines));
+    QByteArray bytes;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        bytes.append(line.data(), static_cast<qsizetype>(line.size()));
+        bytes.append("\r\n");
+    }
+    return bytes;
 }
 
 QByteArray readAll(const QString& path)
