@@ -196,10 +196,12 @@ struct Space
     std::uint16_t plotType;
     double limits[2]; // upper right corner; the lower left is the origin
 };
+// clang-format off
 inline constexpr Space kSpaces[] = {
     {true, ModelSpace, ModelBlock, ModelEndblk, ModelLayout, "*Model_Space", "Model", 0, 1712, 0, {kLimits[0], kLimits[1]}},
     {false, PaperSpace, PaperBlock, PaperEndblk, PaperLayout, "*Paper_Space", "Layout1", 1, 688, 5, {420.0, 297.0}},
 };
+// clang-format on
 // The space one of whose objects (record, block, end of block, layout) has `handle`, or nullptr.
 const Space* findSpace(Handle handle);
 // The space of the entities.
