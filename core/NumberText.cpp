@@ -390,9 +390,10 @@ std::from_chars_result readExtended(std::string& canonical, Real& value)
     char* end = nullptr;
     errno = 0;
     value = __mingw_strtold(canonical.c_str(), &end);
-    const std::errc ec = errno == ERANGE && (value == 0.0L || std::isinf(value)) ? std::errc::result_out_of_range
-                         : end == canonical.c_str()                              ? std::errc::invalid_argument
-                                                                                 : std::errc();
+    // Out of range as from_chars reports it: too large, or too small for a normal extended real.
+    const std::errc ec = errno == ERANGE            ? std::errc::result_out_of_range
+                         : end == canonical.c_str() ? std::errc::invalid_argument
+                                                    : std::errc();
     return {canonical.data() + (end - canonical.c_str()), ec};
 }
 #else
@@ -528,6 +529,8 @@ void appendNumberText(std::string& out, Real value, int decimals)
     std::array<char, 64> text{};
     const auto res
         = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific, kMaxDigits - 1);
+    // MinGW-w64's libstdc++ writes long double through the C runtime, with the locale's decimal comma.
+    std::replace(text.data(), res.ptr, ',', '.');
     const DecimalView v = scanDecimal({text.data(), static_cast<std::size_t>(res.ptr - text.data())});
     appendRounded(out, v.negative, digitsOf(v), decimals);
 }
