@@ -43,37 +43,37 @@ char* putQuoted(char* out, std::string_view text)
 template <int Layout>
 char* writeCoordLineIn(char* out, const CoordTexts& texts, bool quoteCode)
 {
-    constexpr const CoordLayoutSpec& spec = kCoordLayouts[Layout];
+    constexpr const CoordLayoutRow& row = kCoordLayouts[Layout];
     [&]<std::size_t... I>(std::index_sequence<I...>)
     {
-        ((out = putText(out, textOf<spec.fields[I]>(texts)), *out++ = ' '), ...);
+        ((out = putText(out, textOf<row.fields[I]>(texts)), *out++ = ' '), ...);
     }
-    (std::make_index_sequence<spec.fieldCount - 1>{});
-    return quoteCode || spec.quotesCode ? putQuoted(out, texts.code) : putText(out, texts.code);
+    (std::make_index_sequence<row.fieldCount - 1>{});
+    return quoteCode || row.quotesCode ? putQuoted(out, texts.code) : putText(out, texts.code);
 }
 
 template <int Order>
 char* writeAngleLineIn(char* out, const AngleTexts& texts)
 {
-    constexpr const AngleLayoutSpec& spec = kAngleLayouts[Order];
+    constexpr const AngleLayoutRow& row = kAngleLayouts[Order];
     [&]<std::size_t... I>(std::index_sequence<I...>)
     {
-        ((out = putText(out, texts.*kAngleSlots[static_cast<std::size_t>(spec.fields[I])]), *out++ = ' '), ...);
+        ((out = putText(out, texts.*kAngleSlots[static_cast<std::size_t>(row.fields[I])]), *out++ = ' '), ...);
     }
-    (std::make_index_sequence<spec.fields.size() - 1>{});
+    (std::make_index_sequence<row.fields.size() - 1>{});
     return putQuoted(out, texts.code);
 }
 
 template <int Order>
 std::size_t angleLineRoomIn(const AngleTexts& texts) noexcept
 {
-    constexpr const AngleLayoutSpec& spec = kAngleLayouts[Order];
+    constexpr const AngleLayoutRow& row = kAngleLayouts[Order];
     return [&]<std::size_t... I>(std::index_sequence<I...>)
     {
-        constexpr std::size_t kSpacesAndQuotes = spec.fields.size() + 1;
-        return (kSpacesAndQuotes + ... + (texts.*kAngleSlots[static_cast<std::size_t>(spec.fields[I])]).size());
+        constexpr std::size_t kSpacesAndQuotes = row.fields.size() + 1;
+        return (kSpacesAndQuotes + ... + (texts.*kAngleSlots[static_cast<std::size_t>(row.fields[I])]).size());
     }
-    (std::make_index_sequence<spec.fields.size()>{});
+    (std::make_index_sequence<row.fields.size()>{});
 }
 
 } // namespace

@@ -36,7 +36,7 @@ struct Point
 // keeps in its place (written as such, passed over when read).
 enum class CoordField : std::uint8_t { Name, Y, X, Z, Zero, Code };
 
-struct CoordLayoutSpec
+struct CoordLayoutRow
 {
     std::array<CoordField, 6> fields; // in line order, the code last; space between two fields
     std::size_t fieldCount;
@@ -50,7 +50,7 @@ struct CoordLayoutSpec
 };
 
 // clang-format off
-inline constexpr std::array<CoordLayoutSpec, 3> kCoordLayouts = {{
+inline constexpr std::array<CoordLayoutRow, 3> kCoordLayouts = {{
     {.fields = {CoordField::Name, CoordField::Y, CoordField::X, CoordField::Z, CoordField::Zero, CoordField::Code},
      .fieldCount = 6, .countLine = false, .quotesCode = true, .decimals = 3, .shownField = CoordField::X}, // NCN
     {.fields = {CoordField::Name, CoordField::X, CoordField::Y, CoordField::Z, CoordField::Code},
@@ -61,7 +61,7 @@ inline constexpr std::array<CoordLayoutSpec, 3> kCoordLayouts = {{
 // clang-format on
 
 // The layout of a list order; an order outside 0 to 2 is read as NCN.
-constexpr const CoordLayoutSpec& coordLayout(int layout) noexcept
+constexpr const CoordLayoutRow& coordLayout(int layout) noexcept
 {
     return kCoordLayouts[static_cast<std::size_t>(layout >= NCN && layout <= NKT ? layout : NCN)];
 }
@@ -91,8 +91,8 @@ char* writeCoordLine(char* out, const CoordTexts& texts, int layout, bool quoteC
 template <class Put>
 void coordLinePieces(Put&& put, const CoordTexts& texts, int layout, bool quoteCode)
 {
-    const CoordLayoutSpec& spec = coordLayout(layout);
-    for (CoordField field : spec.order()) {
+    const CoordLayoutRow& row = coordLayout(layout);
+    for (CoordField field : row.order()) {
         switch (field) {
         case CoordField::Name:
             put(texts.name);
@@ -111,7 +111,7 @@ void coordLinePieces(Put&& put, const CoordTexts& texts, int layout, bool quoteC
             break;
         case CoordField::Code:
             // The code is the last field.
-            if (quoteCode || spec.quotesCode) {
+            if (quoteCode || row.quotesCode) {
                 put("\"");
                 put(texts.code);
                 put("\"");
@@ -141,7 +141,7 @@ decltype(auto) withCoordLayout(int layout, Body&& body)
 }
 
 // How many fields of a layout come before its first Zero or Code field.
-constexpr std::size_t fieldsBeforeCode(const CoordLayoutSpec& layout) noexcept
+constexpr std::size_t fieldsBeforeCode(const CoordLayoutRow& layout) noexcept
 {
     std::size_t k = 0;
     while (k < layout.fieldCount && layout.fields[k] != CoordField::Zero && layout.fields[k] != CoordField::Code)
@@ -155,12 +155,12 @@ constexpr std::size_t fieldsBeforeCode(const CoordLayoutSpec& layout) noexcept
 template <int Layout, bool WithCode = true, class Visit>
 void forEachCoordField(std::string_view line, Visit&& visit)
 {
-    constexpr const CoordLayoutSpec& spec = kCoordLayouts[Layout];
-    constexpr std::size_t count = WithCode ? spec.fieldCount : fieldsBeforeCode(spec);
+    constexpr const CoordLayoutRow& row = kCoordLayouts[Layout];
+    constexpr std::size_t count = WithCode ? row.fieldCount : fieldsBeforeCode(row);
     FieldCutter fields(line);
     [&]<std::size_t... I>(std::index_sequence<I...>)
     {
-        (visit(std::integral_constant<CoordField, spec.fields[I]>{}, fields.next()), ...);
+        (visit(std::integral_constant<CoordField, row.fields[I]>{}, fields.next()), ...);
     }
     (std::make_index_sequence<count>{});
 }
@@ -187,7 +187,7 @@ enum class AngleField : std::uint8_t {
     Code
 };
 
-struct AngleLayoutSpec
+struct AngleLayoutRow
 {
     std::array<AngleField, 6> fields; // in line order, the code last and quoted; space between two fields
     // Whether the line holds the level distance and the rise, worked out from the slope distance.
@@ -195,7 +195,7 @@ struct AngleLayoutSpec
 };
 
 // clang-format off
-inline constexpr std::array<AngleLayoutSpec, 2> kAngleLayouts = {{
+inline constexpr std::array<AngleLayoutRow, 2> kAngleLayouts = {{
     {.fields = {AngleField::Name, AngleField::Horizontal, AngleField::Vertical, AngleField::Slope, AngleField::Target,
                 AngleField::Code},
      .reduced = false}, // YDE
@@ -206,7 +206,7 @@ inline constexpr std::array<AngleLayoutSpec, 2> kAngleLayouts = {{
 // clang-format on
 
 // The layout of an angle order: 1 YMK, anything else YDE.
-constexpr const AngleLayoutSpec& angleLayout(int order) noexcept
+constexpr const AngleLayoutRow& angleLayout(int order) noexcept
 {
     return kAngleLayouts[order == 1 ? 1 : 0];
 }
