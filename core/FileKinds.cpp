@@ -3,6 +3,7 @@
 #include "base/Codepage.h"
 #include "core/Hesap.h"
 #include "core/Readers.h"
+#include "core/Survey.h"
 
 #include <algorithm>
 #include <array>
@@ -20,6 +21,19 @@ void loadObservations(Workspace& ws, const LoadRequest& r)
 void loadCoordinates(Workspace& ws, const LoadRequest& r)
 {
     kordosya(ws, r.file, r.jobPath8, r.now, r.whenLoaded, r.progress, r.tick);
+}
+
+// Another instrument's file: its lines into SourceList, its records through the builder, which
+// writes the lists. `Read` calls builder.line() before each line's records.
+template <void (*Read)(const LineList& lines, SurveyBuilder& builder)>
+[[maybe_unused]] void loadSurvey(Workspace& ws, const LoadRequest& r)
+{
+    ws.SourceList = loadFileLines(r.file, r.progress);
+    if (r.whenLoaded)
+        r.whenLoaded();
+    SurveyBuilder builder(ws, pathToUtf8(r.file.filename()));
+    Read(ws.SourceList, builder);
+    builder.finish();
 }
 
 // clang-format off

@@ -47,6 +47,9 @@ struct LoadRequest
     std::function<void()> whenLoaded; // coordinate readers: once the lines are in SourceList
     ReadProgress progress;
     LoadTick tick;
+    // Delimited text: the column order chosen, as m47conv's --columns takes it ("ad,y,x,z,kod");
+    // empty for the kind's default.
+    std::string_view columns;
 };
 
 struct InputKind

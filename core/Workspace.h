@@ -33,6 +33,12 @@ struct Workspace
     // none), in order, as the reader built the lists; empty for every other source. Deleting lines
     // does not change it: it describes the lists of the load.
     std::vector<CoordOrigin> CoordOrigins;
+
+    // What the load has to tell once it ended (UTF-8): points that could not be computed. Empty
+    // when there is nothing to tell.
+    std::string Notice;
+    // A note for the status bar about the file read (UTF-8): lengths converted from feet.
+    std::string StatusNote;
 };
 
 // "YDE" or "YMK" for 0 and 1; empty otherwise.

@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/CoordFormat.h"
+#include "core/Workspace.h"
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// Field files of other instruments, read into the one workspace. Each reader turns its records into
+// calls of a SurveyBuilder, in the file's order and in the file's own units converted to gon and
+// metres; the builder writes the angle list (YDE or YMK), the coordinate list (NCN, XYZ or NKT) and
+// their origins, computing the coordinates of observed points as the instrument does.
+namespace core {
+
+// The angle units the formats declare.
+enum class AngleUnit {
+    Gon, // 400 to the circle
+    Degrees, // decimal degrees
+    DegreesMinutesSeconds, // DDD.MMSSs: degrees, then two digits of minutes and the seconds
+    Mils, // 6400 to the circle
+    Radians,
+};
+
+// The length units the formats declare.
+enum class LengthUnit { Metres, Feet, UsFeet };
+
+// An angle in `unit` in gon. The DDD.MMSS form is read from its text (see dmsText).
+double toGon(double value, AngleUnit unit) noexcept;
+// A length in `unit` in metres: international feet are 0.3048 m, US survey feet 1200/3937 m.
+double toMetres(double value, LengthUnit unit) noexcept;
+// An angle written DDD.MMSSs in gon, read from the digits of its text, not through binary: "90.3000"
+// is 100 gon exactly. None for a text that is not such a number (minutes or seconds of 60 or more).
+std::optional<double> dmsTextToGon(std::string_view text) noexcept;
+
+// A set-up of the instrument over a point. Its coordinates, when the record has none, are those of
+// a point of that name already known (stored or observed before).
+struct SurveyStation
+{
+    std::string_view name;
+    std::optional<double> north, east, height; // metres
+    double instrumentHeight = 0.0; // metres
+    std::string_view code;
+};
+
+// One observation from the station in force, in gon and metres.
+struct SurveyObservation
+{
+    std::string_view name;
+    double horizontal = 0.0; // the horizontal circle reading, clockwise
+    double zenith = 100.0; // the zenith angle (100 gon: level)
+    std::optional<double> slope; // the slope distance; none for angles only
+    double targetHeight = 0.0;
+    std::string_view code;
+};
+
+// A point the file stores with its coordinates.
+struct SurveyPoint
+{
+    std::string_view name;
+    double north = 0.0, east = 0.0; // metres
+    std::optional<double> height;
+    std::string_view code;
+};
+
+// Builds the workspace's lists from the records of one file. A reader calls line() before the
+// records of each line, so that fail() can name the line; a failure throws FormatError and the
+// load ends without lists.
+//
+// Output, in the chosen layouts, as the instrument raw file's reader writes it:
+// - angle list: a station line per set-up (name, the instrument height), an observation line per
+//   observation (angles with four decimals, lengths with three; YMK also the horizontal distance
+//   and the height difference);
+// - coordinate list: first the stored points that are not observed, then, in the file's order, the
+//   stations and the observed points with coordinates (the stored ones where the file stores them,
+//   else computed), each with its origin in CoordOrigins, so that the drawing shows rays from their
+//   station. Observed points that cannot be computed are left out, and the notice says how many and
+//   why.
+class SurveyBuilder
+{
+public:
+    // `fileName` is the UTF-8 name the messages give, usually the file's name without its folder.
+    SurveyBuilder(Workspace& ws, std::string fileName);
+
+    // The 1-based number of the line whose records follow.
+    void line(std::size_t number) noexcept { m_line = number; }
+    std::size_t lineNumber() const noexcept { return m_line; }
+
+    // Stops the load: "<file>, <line>. satır: <field> okunamadı: '<text>'". `field` is the field's
+    // Turkish name ("yatay açı"); `text` is cp1254, as it stands in the file.
+    [[noreturn]] void fail(std::string_view field, std::string_view text) const;
+    // A decimal number (point as the separator, sign and exponent allowed), or fail(field, text).
+    double number(std::string_view field, std::string_view text) const;
+
+    // The length unit of the file, for the status bar; metres unless told.
+    void lengthUnit(LengthUnit unit) noexcept { m_unit = unit; }
+
+    void point(const SurveyPoint& p);
+    void station(const SurveyStation& s);
+    // The orientation of the station in force: the reading `horizontal` points at `azimuth` (gon,
+    // clockwise from north).
+    void orientByAzimuth(double azimuth, double horizontal = 0.0);
+    // The same towards a backsight point by name: its bearing from the station, when both are known;
+    // otherwise the station stays without orientation (its observations are not computed).
+    void orientByPoint(std::string_view backsight, double horizontal = 0.0);
+    void observe(const SurveyObservation& o);
+
+    // Writes the lists, the origins, the notice and the status bar note into the workspace.
+    void finish();
+
+    // How many observed points were left without coordinates so far.
+    std::size_t withoutCoordinates() const noexcept;
+
+private:
+    struct Known
+    {
+        double north, east;
+        std::optional<double> height;
+    };
+    struct Entry // a line of the coordinate list to come
+    {
+        std::string name, code;
+        double north, east;
+        std::optional<double> height;
+        std::uint32_t angleLine; // its origin; unused for stored points
+        bool station;
+        bool observed; // a station or an observation; false for a stored point
+    };
+    void addAngleLine(const AngleTexts& texts);
+    void leaveOut(std::size_t& reason);
+
+    Workspace& m_ws;
+    std::string m_file;
+    std::size_t m_line = 0;
+    LengthUnit m_unit = LengthUnit::Metres;
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::string, Known> m_known;
+    std::unordered_map<std::string, std::size_t> m_stored; // name -> index in m_entries
+    // The station in force.
+    bool m_haveStation = false;
+    std::string m_stationName;
+    std::optional<Known> m_stationAt;
+    double m_instrumentHeight = 0.0;
+    std::optional<double> m_orientation; // azimuth less reading, gon
+    // Points left without coordinates, by reason.
+    std::size_t m_noStation = 0, m_noStationCoordinates = 0, m_noOrientation = 0, m_noDistance = 0;
+};
+
+// Texts of the readers of other instruments' files.
+namespace msg {
+inline constexpr std::string_view BadField = "%s, %s. satır: %s okunamadı: '%s'";
+inline constexpr std::string_view UnknownFormat = "Dosya biçimi tanınmadı: %s";
+inline constexpr std::string_view NoCoordinates = "%s noktanın koordinatı hesaplanamadı: %s";
+inline constexpr std::string_view NoStation = "%s noktada istasyon yok";
+inline constexpr std::string_view NoStationCoordinates = "%s noktada istasyonun koordinatı yok";
+inline constexpr std::string_view NoOrientation = "%s noktada istasyonun yöneltmesi yok";
+inline constexpr std::string_view NoDistance = "%s noktada mesafe yok";
+inline constexpr std::string_view InFeet = "Dosyanın uzunlukları fit; metreye çevrildi";
+inline constexpr std::string_view InUsFeet = "Dosyanın uzunlukları ABD ölçme fiti; metreye çevrildi";
+} // namespace msg
+
+} // namespace core
