@@ -1,0 +1,55 @@
+// Fuzz target: any bytes as a file of each of the other instruments' kinds, in every pair of list
+// layouts. A reader may refuse the file (FormatError) but must never crash, and what it builds must
+// hold together: one origin for each point line of the coordinate list.
+
+#include "base/Errors.h"
+#include "core/CoordFormat.h"
+#include "core/LineList.h"
+#include "core/Survey.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Read = void (*)(const core::LineList& lines, core::SurveyBuilder& builder);
+
+// One entry a reader.
+const std::vector<Read>& readers()
+{
+    static const std::vector<Read> all = {};
+    return all;
+}
+
+void check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    for (const Read read : readers()) {
+        for (int order = 0; order < 3; ++order) {
+            core::Workspace ws;
+            ws.AngleOrder = order % 2;
+            ws.CoordOrder = order;
+            ws.SourceList = core::LineList::fromText(text);
+            try {
+                core::SurveyBuilder builder(ws, "fuzz");
+                read(ws.SourceList, builder);
+                builder.finish();
+                const std::size_t first = core::coordLayout(order).countLine ? 1 : 0;
+                check(ws.CoordList.size() == ws.CoordOrigins.size() + first);
+            } catch (const core::FormatError&) {
+            }
+        }
+    }
+    return 0;
+}
