@@ -498,7 +498,7 @@ void TAnaForm::readFile(const core::InputKind& kind)
     {
         ListsChange change(*this);
         kind.load(m_ws,
-                  {toPath(m_currentFile), jobPath8, core::currentJobTime(), whenLoaded, readProgress(), loadTick()});
+                  {toPath(m_currentFile), jobPath8, core::currentJobTime(), whenLoaded, readProgress(), loadTick(), {}});
     }
     showProgress(ConvertedPercent);
     finishReading();

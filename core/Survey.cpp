@@ -178,7 +178,13 @@ void SurveyBuilder::station(const SurveyStation& s)
     texts.target = height;
     addAngleLine(texts);
     if (m_stationAt) {
-        m_entries.push_back(Entry{m_stationName, std::string(s.code), m_stationAt->north, m_stationAt->east,
+        const std::string_view code = s.code.empty() ? kStationAngles.code : s.code;
+        // A stored point set up on is written where it is set up on, as the ray's start.
+        if (const auto it = m_stored.find(m_stationName); it != m_stored.end() && !m_entries[it->second].observed) {
+            m_entries[it->second].dropped = true;
+            it->second = m_entries.size();
+        }
+        m_entries.push_back(Entry{m_stationName, std::string(code), m_stationAt->north, m_stationAt->east,
                                   m_stationAt->height, static_cast<std::uint32_t>(m_ws.AngleList.size() - 1), true,
                                   true});
     }
@@ -238,8 +244,9 @@ void SurveyBuilder::observe(const SurveyObservation& o)
         Entry seen = stored;
         seen.observed = true;
         seen.angleLine = angleLine;
+        seen.station = false;
         if (!stored.observed) {
-            stored.name.clear(); // left out when written
+            stored.dropped = true;
             it->second = m_entries.size();
         }
         m_entries.push_back(std::move(seen));
@@ -281,7 +288,7 @@ void SurveyBuilder::finish()
     std::size_t points = 0;
     // Stored points that no observation reached come first: before any station, they get no ray.
     for (const Entry& e : m_entries)
-        if (!e.observed && !e.name.empty()) {
+        if (!e.observed && !e.dropped) {
             write(e);
             m_ws.CoordOrigins.push_back(CoordOrigin{0, false});
             ++points;
