@@ -133,6 +133,19 @@ const InputKind* inputKindById(std::string_view id) noexcept
     return nullptr;
 }
 
+bool readsLineByLine(const InputKind& kind) noexcept
+{
+    return kind.load == loadObservations || kind.load == loadCoordinates;
+}
+
+std::string kindsLookedFor()
+{
+    std::string names;
+    for (const InputKind& k : kInputs)
+        names.append(names.empty() ? "" : ", ").append(k.id);
+    return names;
+}
+
 std::string openDialogFilter(int coordOrder)
 {
     std::string names;

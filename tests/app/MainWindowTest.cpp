@@ -8,6 +8,7 @@
 #include "app/Zaman.h"
 #include "base/Codepage.h"
 #include "core/CoordFormat.h"
+#include "core/FileKinds.h"
 #include "core/JobFormat.h"
 #include "core/LineList.h"
 #include "tests/support/StrictUi.h"
@@ -550,7 +551,9 @@ void MainWindowTest::unsupportedFile()
         openByCommand(notes);
 
     QCOMPARE(m_ui->boxes.size(), 1);
-    QCOMPARE(m_ui->boxes[0].text, notes + QStringLiteral("\rDesteklenmeyen format"));
+    QCOMPARE(m_ui->boxes[0].text, notes + QStringLiteral("\rDesteklenmeyen format\rDosya biçimi tanınmadı: notes.txt")
+                                      + QStringLiteral(" (aranan biçimler: ")
+                                      + QString::fromStdString(core::kindsLookedFor()) + QLatin1Char(')'));
     QCOMPARE(m_ui->boxes[0].caption, QStringLiteral("Uyarı"));
     QCOMPARE(m_ui->boxes[0].style, BoxStyle::OkWarning);
     const core::Workspace& ws = m_form->workspace();
