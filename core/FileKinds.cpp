@@ -2,6 +2,7 @@
 
 #include "base/Codepage.h"
 #include "core/Hesap.h"
+#include "core/NikonReader.h"
 #include "core/Readers.h"
 #include "core/Survey.h"
 
@@ -26,7 +27,7 @@ void loadCoordinates(Workspace& ws, const LoadRequest& r)
 // Another instrument's file: its lines into SourceList, its records through the builder, which
 // writes the lists. `Read` calls builder.line() before each line's records.
 template <void (*Read)(const LineList& lines, SurveyBuilder& builder)>
-[[maybe_unused]] void loadSurvey(Workspace& ws, const LoadRequest& r)
+void loadSurvey(Workspace& ws, const LoadRequest& r)
 {
     ws.SourceList = loadFileLines(r.file, r.progress);
     if (r.whenLoaded)
@@ -36,14 +37,23 @@ template <void (*Read)(const LineList& lines, SurveyBuilder& builder)>
     builder.finish();
 }
 
+// Nikon RAW: by its records, whatever the name; by the name alone when unread.
+Fit recogniseNikon(const InputKind& kind, const FileSample& sample)
+{
+    if (looksLikeNikonRaw(sample.head))
+        return Fit::ByContent;
+    return byNameEnd(kind, sample);
+}
+
 // clang-format off
-constexpr std::array<InputKind, 5> kInputs = {{
+constexpr std::array<InputKind, 6> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
     {"XYZ", ".XYZ", "*.XYZ", Reads::Coordinates,   1,      0, byNameEnd, loadCoordinates},
     {"NKT", ".NKT", "*.NKT", Reads::Coordinates,   2,      0, byNameEnd, loadCoordinates},
     {"GSI", ".GSI", "*.GSI", Reads::Coordinates,  -1,      0, byNameEnd, loadCoordinates},
+    {"NIKON", ".RAW", "*.raw", Reads::Observations, -1, 1024, recogniseNikon, loadSurvey<readNikon>},
 }};
 
 constexpr std::array<OutputKind, 9> kOutputs = {{

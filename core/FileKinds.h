@@ -99,7 +99,7 @@ bool readsLineByLine(const InputKind& kind) noexcept;
 std::string kindsLookedFor();
 
 // The open dialog's one filter: the kinds offered always and the coordinate list of `coordOrder`,
-// "M47,GSI,NKT|*.m47;*.GSI;*.NKT".
+// "M47,GSI,NIKON,NKT|*.m47;*.GSI;*.raw;*.NKT".
 std::string openDialogFilter(int coordOrder);
 
 // ---------------------------------------------------------------------------------------------

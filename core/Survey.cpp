@@ -178,13 +178,17 @@ void SurveyBuilder::station(const SurveyStation& s)
     texts.target = height;
     addAngleLine(texts);
     if (m_stationAt) {
-        const std::string_view code = s.code.empty() ? kStationAngles.code : s.code;
-        // A stored point set up on is written where it is set up on, as the ray's start.
+        std::string code(s.code.empty() ? kStationAngles.code : s.code);
+        // A stored point set up on is written where it is set up on, as the ray's start, with its
+        // code unless the set-up gives one.
         if (const auto it = m_stored.find(m_stationName); it != m_stored.end() && !m_entries[it->second].observed) {
-            m_entries[it->second].dropped = true;
+            Entry& stored = m_entries[it->second];
+            stored.dropped = true;
+            if (s.code.empty() && !stored.code.empty())
+                code = stored.code;
             it->second = m_entries.size();
         }
-        m_entries.push_back(Entry{m_stationName, std::string(code), m_stationAt->north, m_stationAt->east,
+        m_entries.push_back(Entry{m_stationName, std::move(code), m_stationAt->north, m_stationAt->east,
                                   m_stationAt->height, static_cast<std::uint32_t>(m_ws.AngleList.size() - 1), true,
                                   true});
     }

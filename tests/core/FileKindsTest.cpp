@@ -33,9 +33,9 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NCN|*.m47;*.GSI;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,XYZ|*.m47;*.GSI;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NKT|*.m47;*.GSI;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,NCN|*.m47;*.GSI;*.raw;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,XYZ|*.m47;*.GSI;*.raw;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,NKT|*.m47;*.GSI;*.raw;*.NKT");
 }
 
 struct SaveCase
