@@ -318,6 +318,24 @@ TEST(GtsRecognition, OtherKindsAreNotClaimed)
     }
 }
 
+// From the disk through the kind found: the file's lines kept, the lists built, errors naming the
+// file.
+TEST(GtsRecognition, LoadsThroughItsKind)
+{
+    const std::filesystem::path file = M47_TEST_DATA "/survey/gts/ada.gt7";
+    const core::InputKind* k = core::recogniseFile(file);
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->id, "GTS7");
+    EXPECT_EQ(k->reads, core::Reads::Observations);
+    core::Workspace ws;
+    core::LoadRequest request;
+    request.file = file;
+    k->load(ws, request);
+    EXPECT_EQ(ws.SourceList.size(), 21u);
+    EXPECT_EQ(ws.AngleList.toVector(), kAdaYde);
+    EXPECT_EQ(ws.CoordList.size(), 5u);
+}
+
 // A line cut short at the end of the bytes looked at is not judged.
 TEST(GtsRecognition, LooksAtWholeLinesOnly)
 {
