@@ -1,6 +1,7 @@
 #include "core/FileKinds.h"
 
 #include "base/Codepage.h"
+#include "core/GtsReader.h"
 #include "core/Hesap.h"
 #include "core/NikonReader.h"
 #include "core/Readers.h"
@@ -45,8 +46,16 @@ Fit recogniseNikon(const InputKind& kind, const FileSample& sample)
     return byNameEnd(kind, sample);
 }
 
+// Topcon GTS-7 records among the first bytes, whatever the name; else the name's end.
+Fit recogniseGts(const InputKind& kind, const FileSample& sample)
+{
+    if (looksLikeGts(std::string_view(sample.head).substr(0, kind.headBytes)))
+        return Fit::ByContent;
+    return byNameEnd(kind, sample);
+}
+
 // clang-format off
-constexpr std::array<InputKind, 6> kInputs = {{
+constexpr std::array<InputKind, 7> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
@@ -54,6 +63,7 @@ constexpr std::array<InputKind, 6> kInputs = {{
     {"NKT", ".NKT", "*.NKT", Reads::Coordinates,   2,      0, byNameEnd, loadCoordinates},
     {"GSI", ".GSI", "*.GSI", Reads::Coordinates,  -1,      0, byNameEnd, loadCoordinates},
     {"NIKON", ".RAW", "*.raw", Reads::Observations, -1, 1024, recogniseNikon, loadSurvey<readNikon>},
+    {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts>},
 }};
 
 constexpr std::array<OutputKind, 9> kOutputs = {{

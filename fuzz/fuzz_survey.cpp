@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
+#include "core/GtsReader.h"
 #include "core/LineList.h"
 #include "core/NikonReader.h"
 #include "core/Survey.h"
@@ -21,7 +22,10 @@ using Read = void (*)(const core::LineList& lines, core::SurveyBuilder& builder)
 // One entry a reader.
 const std::vector<Read>& readers()
 {
-    static const std::vector<Read> all = {core::readNikon};
+    static const std::vector<Read> all = {
+        core::readNikon,
+        core::readGts,
+    };
     return all;
 }
 

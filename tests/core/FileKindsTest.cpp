@@ -33,9 +33,9 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,NCN|*.m47;*.GSI;*.raw;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,XYZ|*.m47;*.GSI;*.raw;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,NKT|*.m47;*.GSI;*.raw;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,GTS7,NCN|*.m47;*.GSI;*.raw;*.gt7;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,GTS7,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,GTS7,NKT|*.m47;*.GSI;*.raw;*.gt7;*.NKT");
 }
 
 struct SaveCase
