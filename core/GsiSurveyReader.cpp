@@ -107,6 +107,9 @@ std::string_view withoutLeadingZeros(std::string_view data, std::string_view whe
 // `text` gets the number as written, for the DDD.MMSSs form.
 double scaledValue(const SurveyBuilder& b, std::string_view field, const GsiWord& w, int decimals, std::string& text)
 {
+    constexpr std::size_t kMostDigits = 16; // GSI-16
+    if (w.data.size() > kMostDigits)
+        b.fail(field, w.text);
     for (const char c : w.data)
         if (c < '0' || c > '9')
             b.fail(field, w.text);

@@ -276,6 +276,8 @@ INSTANTIATE_TEST_SUITE_P(Table, GsiBrokenTest, testing::Values(
                "ölçü.gsi, 4. satır: düşey açı okunamadı: '22.104+0000000008560000'"},
     BrokenCase{"DistanceWithoutSign", observation(w("21.102", "15000000") + " 31..00 00050000"),
                "ölçü.gsi, 4. satır: eğik mesafe okunamadı: '31..00'"},
+    BrokenCase{"SeventeenDigits", observation(w("21.102", "15000000") + " 31..00+00000000000050000"),
+               "ölçü.gsi, 4. satır: eğik mesafe okunamadı: '31..00+00000000000050000'"},
     BrokenCase{"TargetHeightCut", observation(w("21.102", "15000000") + " 87..10+"),
                "ölçü.gsi, 4. satır: hedef yüksekliği okunamadı: '87..10+'"},
     BrokenCase{"NameWithoutValue", core::utf8ToCp1254("*11KÖŞE 21.102+0000000015000000"),
