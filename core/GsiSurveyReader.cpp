@@ -2,9 +2,11 @@
 
 #include "core/GsiLine.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <optional>
 #include <string>
 
