@@ -1,6 +1,7 @@
 #include "core/FileKinds.h"
 
 #include "base/Codepage.h"
+#include "core/GsiSurveyReader.h"
 #include "core/GtsReader.h"
 #include "core/Hesap.h"
 #include "core/NikonReader.h"
@@ -54,8 +55,14 @@ Fit recogniseGts(const InputKind& kind, const FileSample& sample)
     return byNameEnd(kind, sample);
 }
 
+// A GSI file with observation words; one with coordinate words alone is the coordinate kind's, "GSI".
+Fit gsiObservations(const InputKind&, const FileSample& sample)
+{
+    return holdsGsiObservations(sample.head) ? Fit::ByContent : Fit::No;
+}
+
 // clang-format off
-constexpr std::array<InputKind, 7> kInputs = {{
+constexpr std::array<InputKind, 8> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
@@ -64,6 +71,7 @@ constexpr std::array<InputKind, 7> kInputs = {{
     {"GSI", ".GSI", "*.GSI", Reads::Coordinates,  -1,      0, byNameEnd, loadCoordinates},
     {"NIKON", ".RAW", "*.raw", Reads::Observations, -1, 1024, recogniseNikon, loadSurvey<readNikon>},
     {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts>},
+    {"GSIO", ".GSI", "*.GSI", Reads::Observations, -1,  4096, gsiObservations, loadSurvey<readGsiSurvey>},
 }};
 
 constexpr std::array<OutputKind, 9> kOutputs = {{
@@ -170,9 +178,14 @@ std::string openDialogFilter(int coordOrder)
 {
     std::string names;
     std::string patterns;
+    std::vector<std::string_view> offered;
     for (const InputKind* k : inputKindsListed()) {
         if (k->coordLayout >= 0 && k->coordLayout != coordOrder)
             continue;
+        // A kind told from another by content is found among the files of the other's pattern.
+        if (std::find(offered.begin(), offered.end(), k->pattern) != offered.end())
+            continue;
+        offered.push_back(k->pattern);
         if (!names.empty()) {
             names += ',';
             patterns += ';';

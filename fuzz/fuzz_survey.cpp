@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
+#include "core/GsiSurveyReader.h"
 #include "core/GtsReader.h"
 #include "core/LineList.h"
 #include "core/NikonReader.h"
@@ -25,6 +26,7 @@ const std::vector<Read>& readers()
     static const std::vector<Read> all = {
         core::readNikon,
         core::readGts,
+        core::readGsiSurvey,
     };
     return all;
 }

@@ -296,7 +296,7 @@ TEST(FileKinds, UsageOfM47conv)
               "DOSYA...\n"
               "\n"
               "Total station dosyalarını (.M47, .GSI, .RAW, .GT7, .NCN, .XYZ, .NKT) listelere çevirir.\n"
-              "  .M47 .RAW .GT7     -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
+              "  .M47 .RAW .GT7 .GSI -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
               "  .GSI .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
               "\n"
               "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
