@@ -5,6 +5,7 @@
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
 #include "core/LineList.h"
+#include "core/SdrReader.h"
 #include "core/Survey.h"
 
 #include <cstddef>
@@ -20,7 +21,7 @@ using Read = void (*)(const core::LineList& lines, core::SurveyBuilder& builder)
 // One entry a reader.
 const std::vector<Read>& readers()
 {
-    static const std::vector<Read> all = {};
+    static const std::vector<Read> all = {core::readSdr};
     return all;
 }
 

@@ -33,9 +33,9 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NCN|*.m47;*.GSI;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,XYZ|*.m47;*.GSI;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NKT|*.m47;*.GSI;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,SDR,NCN|*.m47;*.GSI;*.sdr;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,SDR,XYZ|*.m47;*.GSI;*.sdr;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,SDR,NKT|*.m47;*.GSI;*.sdr;*.NKT");
 }
 
 struct SaveCase
