@@ -181,6 +181,33 @@ struct Output
     CountingSink counter;
 };
 
+// Another instrument's file, read by its kind's own loader: the lists it builds go to the sinks, the
+// coordinate lines with their marks (no input line: one record may make several list lines).
+void readSurvey(const core::InputKind& kind, const fs::path& input, const Options& options, core::LineSink& angles,
+                core::LineSink& coords, const CoordMarks& marks)
+{
+    core::Workspace ws;
+    ws.AngleOrder = options.angleOrder;
+    ws.CoordOrder = options.coordOrder;
+    core::LoadRequest request;
+    request.file = input;
+    kind.load(ws, request);
+    for (std::size_t i = 0; i < ws.AngleList.size(); ++i)
+        angles.push_back(ws.AngleList[i]);
+    // The count line, where the layout has one, comes before the first point line.
+    const std::size_t first = ws.CoordList.size() - ws.CoordOrigins.size();
+    if (marks) {
+        std::vector<CoordMark> lineMarks;
+        for (const core::CoordOrigin& origin : ws.CoordOrigins)
+            lineMarks.push_back({0, origin.station, {}});
+        marks(lineMarks);
+    }
+    for (std::size_t i = first; i < ws.CoordList.size(); ++i)
+        coords.push_back(ws.CoordList[i]);
+    if (first > 0)
+        coords.insertFront(ws.CoordList[0]);
+}
+
 } // namespace
 
 UnsupportedKind::UnsupportedKind()
@@ -227,8 +254,14 @@ Result convertFile(const fs::path& input, const Options& options)
         outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
         outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
         core::LineSink& coords = coordSink(outputs[1]->sink());
-        readObservations(lines, options.angleOrder, options.coordOrder, outputs[0]->sink(), coords, marks);
-        core::ObservationReader(options.angleOrder, options.coordOrder, outputs[0]->sink(), coords).finish();
+        // The raw file streams through its reader on all cores; other instruments' files go through
+        // their kind's loader.
+        if (names.kind->load == core::inputKindById("M47")->load) {
+            readObservations(lines, options.angleOrder, options.coordOrder, outputs[0]->sink(), coords, marks);
+            core::ObservationReader(options.angleOrder, options.coordOrder, outputs[0]->sink(), coords).finish();
+        } else {
+            readSurvey(*names.kind, input, options, outputs[0]->sink(), coords, marks);
+        }
     } else {
         // Job headers are padded to a fixed width: their room is kept at the top of the files.
         const std::size_t headerWidth = core::JobLineWidth;

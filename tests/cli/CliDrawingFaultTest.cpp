@@ -4,6 +4,7 @@
 
 #include "base/Codepage.h"
 #include "cli/Convert.h"
+#include "core/FileKinds.h"
 #include "core/LineList.h"
 
 #include <gtest/gtest.h>
@@ -168,12 +169,27 @@ TEST_F(CliDrawingFault, ListsAndDrawingComeFromOneReading)
     const auto other = dir.write("other.tmp", ncnLines(3, "YENI"));
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, input.c_str(), IN_OPEN), 0);
+    // Closes are watched too, so that two openings in a row are not merged into one event.
+    ASSERT_GE(inotify_add_watch(watch, input.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    // Before the reading, the kinds that look at a file's first bytes open it once for the outputs'
+    // plan and once more for the conversion.
+    const auto& kinds = core::inputKinds();
+    const bool byContent = std::any_of(kinds.begin(), kinds.end(), [](const auto& k) { return k.headBytes > 0; });
+    int opensToReading = byContent ? 3 : 1;
 
     const pid_t child = testutil::startQuietly({"--drawing", "dxf", core::pathToUtf8(input)});
-    // The first opening of the input by m47conv: from now on its name holds another file.
-    char events[4096];
-    ASSERT_GT(read(watch, events, sizeof events), 0);
+    // The reading's opening of the input by m47conv: from now on its name holds another file.
+    alignas(inotify_event) char events[4096];
+    while (opensToReading > 0) {
+        const ssize_t got = read(watch, events, sizeof events);
+        ASSERT_GT(got, 0);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            if ((event->mask & IN_OPEN) != 0)
+                --opensToReading;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
     fs::rename(other, input);
     close(watch);
     int status = 0;

@@ -38,6 +38,21 @@ TEST_F(CliTest, RawFileGivesAngleAndCoordinateLists)
     EXPECT_NE(r.out.find("ada.ymk"), std::string::npos);
 }
 
+// Another instrument's field file, known by its first record, gives the lists its reader builds.
+TEST_F(CliTest, SdrFileGivesTheListsOfItsReader)
+{
+    const auto in = dir.write("ayak.dat", testutil::readBytes(fs::path(M47_TEST_DATA) / "survey/sdr/ayak2x.sdr"));
+    const Cli r = runCli({"--coord", "nkt", core::pathToUtf8(in)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::readBytes(dir.path() / "ayak.yde"),
+              testutil::joinCrLf({"1 0.0000 0.0000 0.000 1.524 \"------\"",
+                                  "3 100.0000 100.0000 30.480 1.524 \"K\xD6\xDE\x45\"",
+                                  "2 0.0000 100.0000 30.480 1.524 \"\""}));
+    EXPECT_EQ(testutil::readBytes(dir.path() / "ayak.nkt"),
+              testutil::joinCrLf({" 3", "1524.000 914.400 30.480 1 \"\xDE\x41NT\xDDYE\"",
+                                  "1524.000 883.920 30.480 3 \"K\xD6\xDE\x45\"", "1554.480 914.400 30.480 2 \"\""}));
+}
+
 TEST_F(CliTest, GsiGivesCoordinatesAndAJobPairWithRebuiltHeaders)
 {
     const auto in = dir.write("kadastro2024.gsi", "*110012+0000000000000P12 81..00+0000000450123456 "
