@@ -83,10 +83,10 @@ private:
     std::size_t m_at = 4;
 };
 
-// The character at 1-based column `column`, or a space past the line's end.
-char column(std::string_view record, std::size_t column) noexcept
+// The character at 1-based column `at`, or a space past the line's end.
+char column(std::string_view record, std::size_t at) noexcept
 {
-    return column <= record.size() ? record[column - 1] : ' ';
+    return at <= record.size() ? record[at - 1] : ' ';
 }
 
 // The zenith angle of a vertical angle counted from the horizon, in [0, 400): a face-2 reading
