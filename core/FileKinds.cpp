@@ -6,6 +6,7 @@
 #include "core/Hesap.h"
 #include "core/NikonReader.h"
 #include "core/Readers.h"
+#include "core/SdrReader.h"
 #include "core/Survey.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ Fit gsiObservations(const InputKind&, const FileSample& sample)
 }
 
 // clang-format off
-constexpr std::array<InputKind, 8> kInputs = {{
+constexpr std::array<InputKind, 9> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
@@ -72,6 +73,7 @@ constexpr std::array<InputKind, 8> kInputs = {{
     {"NIKON", ".RAW", "*.raw", Reads::Observations, -1, 1024, recogniseNikon, loadSurvey<readNikon>},
     {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts>},
     {"GSIO", ".GSI", "*.GSI", Reads::Observations, -1,  4096, gsiObservations, loadSurvey<readGsiSurvey>},
+    {"SDR", ".SDR", "*.sdr", Reads::Observations, -1,    512, recogniseSdr, loadSurvey<readSdr>},
 }};
 
 constexpr std::array<OutputKind, 9> kOutputs = {{

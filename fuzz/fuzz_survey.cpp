@@ -8,6 +8,7 @@
 #include "core/GtsReader.h"
 #include "core/LineList.h"
 #include "core/NikonReader.h"
+#include "core/SdrReader.h"
 #include "core/Survey.h"
 
 #include <cstddef>
@@ -27,6 +28,7 @@ const std::vector<Read>& readers()
         core::readNikon,
         core::readGts,
         core::readGsiSurvey,
+        core::readSdr,
     };
     return all;
 }

@@ -35,9 +35,9 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,GTS7,NCN|*.m47;*.GSI;*.raw;*.gt7;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,GTS7,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,GTS7,NKT|*.m47;*.GSI;*.raw;*.gt7;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,GTS7,SDR,NCN|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,GTS7,SDR,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,GTS7,SDR,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.NKT");
 }
 
 struct SaveCase
