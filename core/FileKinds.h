@@ -91,7 +91,7 @@ const InputKind* recogniseFile(const std::filesystem::path& file);
 const InputKind* inputKindById(std::string_view id) noexcept;
 
 // The open dialog's one filter: the kinds offered always and the coordinate list of `coordOrder`,
-// "M47,GSI,NKT|*.m47;*.GSI;*.NKT".
+// "M47,GSI,LANDXML,NKT|*.m47;*.GSI;*.xml;*.NKT".
 std::string openDialogFilter(int coordOrder);
 
 // ---------------------------------------------------------------------------------------------
