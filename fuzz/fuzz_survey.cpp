@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
+#include "core/LandXmlReader.h"
 #include "core/LineList.h"
 #include "core/Survey.h"
 
@@ -20,7 +21,7 @@ using Read = void (*)(const core::LineList& lines, core::SurveyBuilder& builder)
 // One entry a reader.
 const std::vector<Read>& readers()
 {
-    static const std::vector<Read> all = {};
+    static const std::vector<Read> all = {core::readLandXml};
     return all;
 }
 
