@@ -240,6 +240,57 @@ TEST(LandXmlReader, BacksightAzimuthInDirectionUnits)
     EXPECT_EQ(r.coords[2], "T 207.071 92.929 10.000 0 \"\"");
 }
 
+// A Backsight with coordinates of its own orients the station by the bearing to them; a target
+// height may come from the TargetSetup the observation names. The backsight east of S at reading
+// 0: reading 100 gon points south.
+TEST(LandXmlReader, BacksightCoordinatesAndTargetSetup)
+{
+    Lines doc = oneObservation(kGrads, "targetSetupID=\"t\" horizAngle=\"100\" slopeDistance=\"10\"");
+    doc[4] += "<TargetSetup id=\"t\" targetHeight=\"2.25\"/>";
+    doc[6] = "<Backsight circle=\"0\"><BacksightPoint>100 300</BacksightPoint></Backsight>";
+    const Result r = read(doc);
+    ASSERT_EQ(r.angles.size(), 2u);
+    EXPECT_EQ(r.angles[1], "T 100.0000 100.0000 10.000 2.250 \"\"");
+    ASSERT_EQ(r.coords.size(), 3u);
+    EXPECT_EQ(r.coords[2], "T 200.000 90.000 7.750 0 \"\"");
+}
+
+struct PointCase
+{
+    const char* name;
+    Lines document;
+    Lines coords; // NCN, UTF-8
+};
+
+class StoredPoints : public testing::TestWithParam<PointCase>
+{
+};
+
+TEST_P(StoredPoints, CoordinateLines)
+{
+    EXPECT_EQ(read(GetParam().document).coords, cp1254(GetParam().coords));
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Table, StoredPoints, testing::Values(
+    PointCase{"namespace_prefix", {"<land:LandXML xmlns:land=\"http://www.landxml.org/schema/LandXML-1.2\">",
+              "<land:CgPoints><land:CgPoint name=\"A\">1 2 3</land:CgPoint></land:CgPoints></land:LandXML>"},
+              {"A 2.000 1.000 3.000 0 \"\""}},
+    PointCase{"reference_gives_coordinates_and_code", {"<LandXML><CgPoints>",
+              "<CgPoint name=\"A\" code=\"K\">1 2</CgPoint><CgPoint name=\"B\" pntRef=\"A\"/>",
+              "<CgPoint name=\"C\" pntRef=\"yok\"/><CgPoint>5 6</CgPoint></CgPoints></LandXML>"},
+              {"A 2.000 1.000 0.000 0 \"K\"", "B 2.000 1.000 0.000 0 \"K\""}},
+    PointCase{"utf8_without_declaration", {"<LandXML><CgPoints><CgPoint name=\"Işık\" code=\"ağaç\">1 2 3</CgPoint>",
+              "</CgPoints></LandXML>"}, {"Işık 2.000 1.000 3.000 0 \"ağaç\""}},
+    PointCase{"cp1254_bytes_declared_utf8", {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+              "<LandXML><CgPoints><CgPoint name=\"I\xFE\xFDk\">1 2 3</CgPoint></CgPoints></LandXML>"},
+              {"Işık 2.000 1.000 3.000 0 \"\""}},
+    PointCase{"character_reference_in_cp1254", {"<?xml version=\"1.0\" encoding=\"windows-1254\"?>",
+              "<LandXML><CgPoints><CgPoint name=\"&#x130;&amp;\xDE\">1 2 3</CgPoint></CgPoints></LandXML>"},
+              {"İ&Ş 2.000 1.000 3.000 0 \"\""}}
+), [](const auto& row) { return std::string(row.param.name); });
+// clang-format on
+
 // ---------------------------------------------------------------------------------------------
 // What is skipped and what is refused.
 
