@@ -298,7 +298,11 @@ AngleUnit Reader::angleUnit(const char* name) const
 
 double Reader::number(std::string_view field, std::string_view utf8) const
 {
-    return m_b.number(field, utf8ToCp1254(utf8));
+    // Numbers are ASCII; only a text to quote in a message may need converting.
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return m_b.number(field, utf8ToCp1254(utf8));
+    return m_b.number(field, utf8);
 }
 
 double Reader::length(std::string_view field, std::string_view utf8) const
@@ -607,7 +611,11 @@ void Reader::orient(const Orientation& o)
 
 void readLandXml(const LineList& lines, SurveyBuilder& b)
 {
+    std::size_t size = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        size += lines[i].size();
     std::string text;
+    text.reserve(size);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         text += lines[i];
         text += '\n';
