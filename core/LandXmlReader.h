@@ -14,9 +14,12 @@ namespace core {
 // - Survey/InstrumentSetup: a station (stationName, instrumentHeight, InstrumentPoint by its
 //   coordinates or pntRef), its Backsight (azimuth, else the BacksightPoint; circle the reading),
 //   and the RawObservations in it, in its ObservationGroups or elsewhere in the Survey by setupID.
-// The names and codes come out in cp1254; an 8-bit document is taken as cp1254 whatever encoding it
-// declares. A document that does not parse, or whose root is not LandXML, stops with the line
-// tinyxml2 names. tinyxml2 reads no DTD and fetches no external entity.
+// Directions and circle readings are taken clockwise, as instruments record them. Observations
+// without a horizontal reading, and those marked unused or deleted, are left out.
+// The names and codes come out in cp1254. A document is UTF-8 when it declares UTF-8 or no
+// encoding and its bytes are UTF-8; any other is taken as cp1254, whatever it declares.
+// A document that does not parse, or whose root is not LandXML, stops with the line tinyxml2
+// names. tinyxml2 reads no DTD and fetches no external entity.
 void readLandXml(const LineList& lines, SurveyBuilder& b);
 
 } // namespace core
