@@ -4,6 +4,7 @@
 #include "core/GsiSurveyReader.h"
 #include "core/GtsReader.h"
 #include "core/Hesap.h"
+#include "core/LandXmlReader.h"
 #include "core/NikonReader.h"
 #include "core/Readers.h"
 #include "core/SdrReader.h"
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 
 namespace core {
@@ -62,8 +64,31 @@ Fit gsiObservations(const InputKind&, const FileSample& sample)
     return holdsGsiObservations(sample.head) ? Fit::ByContent : Fit::No;
 }
 
+// A LandXML document: its root element in the first bytes, "<LandXML" or with a namespace prefix
+// "<land:LandXML"; otherwise by the name's end.
+Fit landXmlByContent(const InputKind& kind, const FileSample& sample)
+{
+    constexpr std::string_view kRoot = "LandXML";
+    const std::string_view head = sample.head;
+    for (std::size_t at = head.find(kRoot); at != std::string_view::npos; at = head.find(kRoot, at + 1)) {
+        std::size_t start = at;
+        if (start > 0 && head[start - 1] == ':') // a prefix: letters, digits, '-', '_', '.'
+            for (--start; start > 0 && head[start - 1] != '<'; --start) {
+                const char c = head[start - 1];
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+                    break;
+            }
+        const std::size_t end = at + kRoot.size();
+        const bool nameEnds
+            = end == head.size() || std::string_view(" \t\r\n>/").find(head[end]) != std::string_view::npos;
+        if (start > 0 && head[start - 1] == '<' && nameEnds)
+            return Fit::ByContent;
+    }
+    return byNameEnd(kind, sample);
+}
+
 // clang-format off
-constexpr std::array<InputKind, 9> kInputs = {{
+constexpr std::array<InputKind, 10> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
@@ -74,6 +99,7 @@ constexpr std::array<InputKind, 9> kInputs = {{
     {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts>},
     {"GSIO", ".GSI", "*.GSI", Reads::Observations, -1,  4096, gsiObservations, loadSurvey<readGsiSurvey>},
     {"SDR", ".SDR", "*.sdr", Reads::Observations, -1,    512, recogniseSdr, loadSurvey<readSdr>},
+    {"LANDXML", ".XML", "*.xml", Reads::Observations, -1, 4096, landXmlByContent, loadSurvey<readLandXml>},
 }};
 
 constexpr std::array<OutputKind, 9> kOutputs = {{

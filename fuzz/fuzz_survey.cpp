@@ -6,6 +6,7 @@
 #include "core/CoordFormat.h"
 #include "core/GsiSurveyReader.h"
 #include "core/GtsReader.h"
+#include "core/LandXmlReader.h"
 #include "core/LineList.h"
 #include "core/NikonReader.h"
 #include "core/SdrReader.h"
@@ -25,10 +26,7 @@ using Read = void (*)(const core::LineList& lines, core::SurveyBuilder& builder)
 const std::vector<Read>& readers()
 {
     static const std::vector<Read> all = {
-        core::readNikon,
-        core::readGts,
-        core::readGsiSurvey,
-        core::readSdr,
+        core::readNikon, core::readGts, core::readGsiSurvey, core::readSdr, core::readLandXml,
     };
     return all;
 }

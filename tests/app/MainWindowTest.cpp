@@ -515,7 +515,7 @@ void MainWindowTest::openDialogsFollowTheLastFile()
     const m47::FileDialogRequest& first = m_ui->openRequests.at(0);
     QCOMPARE(first.title, QStringLiteral("Dosya"));
     QCOMPARE(first.defaultSuffix, QStringLiteral("m47"));
-    QCOMPARE(first.filter, QStringLiteral("M47,GSI,NIKON,GTS7,SDR,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.NKT"));
+    QCOMPARE(first.filter, QStringLiteral("M47,GSI,NIKON,GTS7,SDR,LANDXML,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.NKT"));
     QCOMPARE(first.fileName, QString());
     QCOMPARE(m_ui->openRequests.at(1).directory, folder);
     QCOMPARE(m_form->saveDialog().directory, folder);

@@ -35,9 +35,9 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,GTS7,SDR,NCN|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,GTS7,SDR,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,GTS7,SDR,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,GTS7,SDR,LANDXML,NCN|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,GTS7,SDR,LANDXML,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,GTS7,SDR,LANDXML,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.NKT");
 }
 
 struct SaveCase
