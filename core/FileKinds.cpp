@@ -1,6 +1,7 @@
 #include "core/FileKinds.h"
 
 #include "base/Codepage.h"
+#include "core/DelimitedReader.h"
 #include "core/Hesap.h"
 #include "core/Readers.h"
 #include "core/Survey.h"
@@ -37,13 +38,15 @@ template <void (*Read)(const LineList& lines, SurveyBuilder& builder)>
 }
 
 // clang-format off
-constexpr std::array<InputKind, 5> kInputs = {{
+constexpr std::array<InputKind, 6> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
     {"XYZ", ".XYZ", "*.XYZ", Reads::Coordinates,   1,      0, byNameEnd, loadCoordinates},
     {"NKT", ".NKT", "*.NKT", Reads::Coordinates,   2,      0, byNameEnd, loadCoordinates},
     {"GSI", ".GSI", "*.GSI", Reads::Coordinates,  -1,      0, byNameEnd, loadCoordinates},
+    // Last, so that a format of keywords wins a tie of contents.
+    {"TXT", ".TXT", "*.txt;*.csv", Reads::Coordinates, -1, 4096, recogniseDelimited, loadDelimited},
 }};
 
 constexpr std::array<OutputKind, 9> kOutputs = {{

@@ -539,7 +539,7 @@ void MainWindowTest::unsupportedFile()
     QFETCH(QString, route);
     QFETCH(bool, listsEmptied);
     QFETCH(bool, captionNamesIt);
-    const QString notes = fixture(QStringLiteral("notes.txt"));
+    const QString notes = fixture(QStringLiteral("notes.doc"));
     openBy(route, {fixture(Ada)});
     const QString title = m_form->windowTitle();
     m_ui->boxAnswers << m47::IdOk;
@@ -572,7 +572,7 @@ void MainWindowTest::batches_data()
     const QString gsi = fixture(QStringLiteral("ada.gsi"));
     const QString m47 = fixture(Ada);
     const QString ncn = fixture(QStringLiteral("ada.ncn"));
-    const QString notes = fixture(QStringLiteral("notes.txt"));
+    const QString notes = fixture(QStringLiteral("notes.doc"));
     const QString bad = fixture(QStringLiteral("bad.ncn"));
     QTest::newRow("command line opens all, caption names the first")
         << "command line" << QStringList{gsi, m47} << QStringList{} << "M47" << caption(gsi);

@@ -74,11 +74,11 @@ TEST_F(CliTest, AFailingFileWritesNothingAndTheOthersGoOn)
 {
     const auto bad = dir.write("bad.m47", "A,S,1,2,3,4\r\nC,P,1x\r\n");
     const auto good = dir.write("good.xyz", "N 1 2 3\r\n");
-    const auto other = dir.write("notes.txt", "x");
+    const auto other = dir.write("notes.doc", "x");
     const Cli r = runCli({core::pathToUtf8(bad), core::pathToUtf8(other), core::pathToUtf8(good)});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("bad.m47: '1x' is not a valid floating point value."), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("notes.txt: Desteklenmeyen format"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("notes.doc: Desteklenmeyen format"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "bad.yde"));
     EXPECT_FALSE(fs::exists(dir.path() / "bad.ncn"));
     EXPECT_EQ(testutil::readBytes(dir.path() / "good.ncn"), testutil::joinCrLf({"N 1.000 2.000 3.000 0 \"------\""}));
@@ -102,7 +102,7 @@ TEST_F(CliTest, MessagesAreTheWindowsTextsInUtf8)
 {
     const auto bad = dir.write("bad.m47", "A,S,1,2,3,4\r\nC,P,A\xF0"
                                           "a\xE7\xFE\xFD\xDD\xC7\r\n"); // AğaçşıİÇ
-    const auto other = dir.write("notes.txt", "x");
+    const auto other = dir.write("notes.doc", "x");
     const Cli r = runCli({core::pathToUtf8(bad), core::pathToUtf8(other)});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, core::pathToUtf8(bad) + ": 'AğaçşıİÇ' is not a valid floating point value.\n"

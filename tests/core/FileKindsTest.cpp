@@ -33,9 +33,9 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NCN|*.m47;*.GSI;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,XYZ|*.m47;*.GSI;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NKT|*.m47;*.GSI;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,TXT,NCN|*.m47;*.GSI;*.txt;*.csv;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,TXT,XYZ|*.m47;*.GSI;*.txt;*.csv;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,TXT,NKT|*.m47;*.GSI;*.txt;*.csv;*.NKT");
 }
 
 struct SaveCase
