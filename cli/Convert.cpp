@@ -6,6 +6,7 @@
 #include "base/TempFiles.h"
 #include "base/Version.h"
 #include "cli/ParallelRead.h"
+#include "core/DelimitedReader.h"
 #include "core/FileKinds.h"
 #include "core/Hesap.h"
 #include "core/LineReader.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <new>
 #include <set>
@@ -47,6 +49,20 @@ std::string column(const std::string& text, std::size_t width, std::string_view 
     return core::PadRight(text, width).append(gap);
 }
 
+// The --columns lines of the usage: the words of an order and the usual orders.
+std::string columnsUsage()
+{
+    std::string presets;
+    for (std::string_view p : core::columnPresets())
+        presets.append(presets.empty() ? "" : ", ").append(p);
+    return "  --columns SIRA      metin dosyalarının (.TXT, .CSV) sütun sırası (varsayılan "
+           + std::string(core::DefaultColumns)
+           + "):\n"
+             "                      ad nokta adı, y sağa, x yukarı, z kot, kod, - atlanan sütun;\n"
+             "                      örnekler: "
+           + presets + "\n";
+}
+
 std::string usage()
 {
     using core::OutputKind;
@@ -67,7 +83,7 @@ std::string usage()
     }
     const auto byDefault = [](Product product) { return std::string(core::outputKind(product, 0)->cliName); };
     return "Kullanım: m47conv [--angle " + angles + "] [--coord " + coords + "] [--drawing " + drawings
-           + "] [-o KLASÖR] [--] DOSYA...\n"
+           + "] [--columns SIRA] [-o KLASÖR] [--] DOSYA...\n"
              "\n"
              "Total station dosyalarını ("
            + all + ") listelere çevirir.\n" + column("  " + observations, 20, " -> ") + angleFiles + " ve " + coordFiles
@@ -75,7 +91,7 @@ std::string usage()
            + column("  --angle " + angles, 21, " ") + "açı listesi tipi (varsayılan " + byDefault(Product::AngleList)
            + ")\n" + column("  --coord " + coords, 21, " ") + "koordinat listesi tipi (varsayılan "
            + byDefault(Product::CoordList) + ")\n" + column("  --drawing " + drawings, 21, " ")
-           + "noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
+           + "noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n" + columnsUsage()
            + "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
              "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
              "  --help, --version\n"
@@ -148,6 +164,16 @@ OutputNames outputNamesOf(const fs::path& input, const Options& options)
     return names;
 }
 
+// The kinds whose lines go from the file to the outputs as they are read; the others are loaded
+// whole into a workspace first.
+bool streamed(const core::InputKind& kind)
+{
+    for (const std::string_view id : {"M47", "NCN", "XYZ", "NKT", "GSI"})
+        if (kind.id == id)
+            return true;
+    return false;
+}
+
 // A sink that only counts: the lists of an output that is not written.
 class CountingSink final : public core::LineSink
 {
@@ -180,6 +206,36 @@ struct Output
     std::unique_ptr<core::ListFileWriter> writer;
     CountingSink counter;
 };
+
+using Outputs = std::vector<std::unique_ptr<Output>>;
+
+// A coordinate kind loaded whole into a workspace, in the list layout of the options: its
+// coordinate list and job go to the outputs, the job headers named as the outputs are.
+void convertLoaded(const fs::path& input, const OutputNames& names, const Options& options, Outputs& outputs,
+                   const std::function<core::LineSink&(core::LineSink&)>& coordSink)
+{
+    core::Workspace ws;
+    ws.SourceType = std::string(names.kind->id);
+    ws.AngleOrder = options.angleOrder;
+    ws.CoordOrder = options.coordOrder;
+    const std::string input8 = core::utf8ToCp1254(core::pathToUtf8(input));
+    names.kind->load(ws, {input, input8, options.time, {}, {}, {}, options.columns});
+    outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
+    outputs.push_back(
+        std::make_unique<Output>(names.dat, core::jobBackupPathOf(names.dat, ".~DAT"), input, core::JobLineWidth));
+    outputs.push_back(
+        std::make_unique<Output>(names.inx, core::jobBackupPathOf(names.inx, ".~INX"), input, core::JobLineWidth));
+    const auto put = [](const core::LineList& list, std::size_t from, core::LineSink& sink) {
+        for (std::size_t i = from; i < list.size(); ++i)
+            sink.push_back(list[i]);
+    };
+    put(ws.CoordList, 0, coordSink(outputs[0]->sink()));
+    put(ws.AngleList, 1, outputs[1]->sink()); // the job headers are made again below
+    put(ws.IndexList, 1, outputs[2]->sink());
+    const auto records = static_cast<long long>(ws.AngleList.size()) - 2;
+    outputs[1]->sink().insertFront(core::jobHeader(names.job, records, options.time, core::HeaderForm::Dat));
+    outputs[2]->sink().insertFront(core::jobHeader(names.job, records, options.time, core::HeaderForm::Inx));
+}
 
 } // namespace
 
@@ -223,7 +279,9 @@ Result convertFile(const fs::path& input, const Options& options)
         marks = drawing->marks();
 #endif
     core::LineReader lines(input, kBlockBytes);
-    if (observations) {
+    if (!observations && !streamed(*names.kind)) {
+        convertLoaded(input, names, options, outputs, coordSink);
+    } else if (observations) {
         outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
         outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
         core::LineSink& coords = coordSink(outputs[1]->sink());
@@ -374,12 +432,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             out << "m47conv " << m47::VersionString << "\n";
             return 0;
         }
-        if (a == "--angle" || a == "--coord" || a == "--drawing" || a == "-o") {
+        if (a == "--angle" || a == "--coord" || a == "--drawing" || a == "--columns" || a == "-o") {
             if (!hasValue)
                 return usageError(err, a + " bir değer ister");
             const std::string& v = args[++i];
             if (a == "-o") {
                 options.outputDir = core::pathFromUtf8(v);
+                continue;
+            }
+            if (a == "--columns") {
+                try {
+                    core::parseColumns(v);
+                } catch (const FormatError& e) {
+                    return usageError(err, e.what());
+                }
+                options.columns = v;
                 continue;
             }
             if (a == "--drawing") {

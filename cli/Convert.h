@@ -21,6 +21,8 @@ struct Options
     // Also the drawing of the points as NAME.cad, NAME.dwg or NAME.dxf: the extension, empty for none
     // (builds with M47_CLI_DRAWING only).
     std::string drawing;
+    // The column order of delimited text files, as parseColumns takes it; empty for the default.
+    std::string columns;
 };
 
 struct Written
