@@ -514,7 +514,7 @@ void MainWindowTest::openDialogsFollowTheLastFile()
     const m47::FileDialogRequest& first = m_ui->openRequests.at(0);
     QCOMPARE(first.title, QStringLiteral("Dosya"));
     QCOMPARE(first.defaultSuffix, QStringLiteral("m47"));
-    QCOMPARE(first.filter, QStringLiteral("M47,GSI,NKT|*.m47;*.GSI;*.NKT"));
+    QCOMPARE(first.filter, QStringLiteral("M47,GSI,TXT,NKT|*.m47;*.GSI;*.txt;*.csv;*.NKT"));
     QCOMPARE(first.fileName, QString());
     QCOMPARE(m_ui->openRequests.at(1).directory, folder);
     QCOMPARE(m_form->saveDialog().directory, folder);
