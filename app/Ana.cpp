@@ -16,11 +16,13 @@
 #include "core/Hesap.h"
 #include "core/JobFormat.h"
 #include "core/Readers.h"
+#include "core/Survey.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -447,9 +449,14 @@ void TAnaForm::OpenFile(const QString& path)
     m_saveDialog.directory = folderOf(path);
     const core::InputKind* kind = core::recogniseFile(toPath(path));
     if (!kind) {
+        // The warning of old, then what was looked for.
+        const std::string lookedFor
+            = core::fillMessage(core::msg::UnknownFormat, {QFileInfo(path).fileName().toStdString()})
+              + " (aranan biçimler: " + core::kindsLookedFor() + ")";
         const QString text
             = path + QLatin1Char('\r')
-              + QString::fromUtf8(core::msg::Unsupported.data(), static_cast<qsizetype>(core::msg::Unsupported.size()));
+              + QString::fromUtf8(core::msg::Unsupported.data(), static_cast<qsizetype>(core::msg::Unsupported.size()))
+              + QLatin1Char('\r') + QString::fromStdString(lookedFor);
         m_ui.ShowBox(text, texts::WarningCaption, BoxStyle::OkWarning);
         return;
     }
@@ -492,6 +499,8 @@ void TAnaForm::yukle()
         m_ws.AngleList.clear();
         m_ws.CoordList.clear();
     }
+    m_ws.Notice.clear();
+    m_ws.StatusNote.clear();
     m_cad.clearDrawing();
     const core::InputKind* kind = core::inputKindById(m_ws.SourceType);
     if (!kind)
@@ -527,6 +536,9 @@ void TAnaForm::finishReading()
     m_cad.CAD32Cizim(m_ws, [this](std::size_t, std::size_t) { keepWindowAlive(); });
     selectTab(1);
     Sbyaz();
+    // Points the reader could not give coordinates: said once, after the lists are shown.
+    if (!m_ws.Notice.empty())
+        m_ui.ShowBox(QString::fromStdString(m_ws.Notice), texts::WarningCaption, BoxStyle::OkWarning);
 }
 
 core::ReadProgress TAnaForm::readProgress()
@@ -595,7 +607,7 @@ void TAnaForm::Sbyaz()
     }
     m_openDialog.defaultSuffix = QStringLiteral("m47");
     m_openDialog.filter = latin1(core::openDialogFilter(m_ws.CoordOrder));
-    setPanel(1, texts::PublisherNotice);
+    setPanel(1, m_ws.StatusNote.empty() ? texts::PublisherNotice : QString::fromStdString(m_ws.StatusNote));
     setPanel(2, texts::PublisherName);
 }
 

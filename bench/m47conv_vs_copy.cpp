@@ -13,6 +13,7 @@
 // round only warms the page cache and is not counted.
 
 #include "bench/generate.h"
+#include "bench/survey/Generators.h"
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -96,15 +99,23 @@ int main(int argc, char** argv)
 
     struct Input
     {
-        const char* label;
+        std::string label;
         fs::path path;
-        void (*write)(const fs::path&, std::size_t);
+        std::function<void(const fs::path&, std::size_t)> write;
     };
-    const std::vector<Input> inputs = {
+    std::vector<Input> inputs = {
         {"GSI-16 (NCN, DAT+INX)", work / "big.gsi", bench::writeGsi16},
         {"M47 raw (YDE, NCN)", work / "big.m47", bench::writeM47},
         {"NCN list (NCN, DAT+INX)", work / "big.ncn", bench::writeNcn},
     };
+    // The other instruments' kinds, RECORDS observations each.
+    for (const bench::SurveyGenerator& g : bench::surveyGenerators()) {
+        inputs.push_back(
+            {std::string(g.kind), work / g.fileName, [make = g.make](const fs::path& path, std::size_t n) {
+                 const std::string bytes = make(n);
+                 std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+             }});
+    }
     std::printf("%-24s %8s %9s %10s %9s %6s %12s %11s %6s %8s %7s %15s %6s\n", "input", "lines", "input MiB",
                 "2x copy s", "m47conv s", "ratio", "2x copy cpu", "m47conv cpu", "ratio", "peak MiB", "x input",
                 "2x copy+sync s", "ratio");
@@ -141,10 +152,10 @@ int main(int argc, char** argv)
             durableRatios.push_back(m.seconds / durable);
         }
         const double peakMiB = static_cast<double>(peakKiB) / 1024.0;
-        std::printf("%-24s %8zu %9.1f %10.3f %9.3f %6.2f %12.3f %11.3f %6.2f %8.1f %7.2f %15.3f %6.2f\n", in.label,
-                    records, inputMiB, median(copies), median(convs), median(ratios), median(copyCpus),
-                    median(convCpus), median(cpuRatios), peakMiB, peakMiB / inputMiB, median(durables),
-                    median(durableRatios));
+        std::printf("%-24s %8zu %9.1f %10.3f %9.3f %6.2f %12.3f %11.3f %6.2f %8.1f %7.2f %15.3f %6.2f\n",
+                    in.label.c_str(), records, inputMiB, median(copies), median(convs), median(ratios),
+                    median(copyCpus), median(convCpus), median(cpuRatios), peakMiB, peakMiB / inputMiB,
+                    median(durables), median(durableRatios));
         std::fflush(stdout);
     }
     fs::remove_all(out);

@@ -12,6 +12,7 @@
 #include "core/LineReader.h"
 #include "core/ListFile.h"
 #include "core/Readers.h"
+#include "core/Survey.h"
 #include "core/Workspace.h"
 #ifdef M47_CLI_DRAWING
 #include "cli/Drawing.h"
@@ -21,7 +22,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <functional>
 #include <map>
 #include <new>
 #include <set>
@@ -164,16 +164,6 @@ OutputNames outputNamesOf(const fs::path& input, const Options& options)
     return names;
 }
 
-// The kinds whose lines go from the file to the outputs as they are read; the others are loaded
-// whole into a workspace first.
-bool streamed(const core::InputKind& kind)
-{
-    for (const std::string_view id : {"M47", "NCN", "XYZ", "NKT", "GSI"})
-        if (kind.id == id)
-            return true;
-    return false;
-}
-
 // A sink that only counts: the lists of an output that is not written.
 class CountingSink final : public core::LineSink
 {
@@ -207,40 +197,11 @@ struct Output
     CountingSink counter;
 };
 
-using Outputs = std::vector<std::unique_ptr<Output>>;
-
-// A coordinate kind loaded whole into a workspace, in the list layout of the options: its
-// coordinate list and job go to the outputs, the job headers named as the outputs are.
-void convertLoaded(const fs::path& input, const OutputNames& names, const Options& options, Outputs& outputs,
-                   const std::function<core::LineSink&(core::LineSink&)>& coordSink)
-{
-    core::Workspace ws;
-    ws.SourceType = std::string(names.kind->id);
-    ws.AngleOrder = options.angleOrder;
-    ws.CoordOrder = options.coordOrder;
-    const std::string input8 = core::utf8ToCp1254(core::pathToUtf8(input));
-    names.kind->load(ws, {input, input8, options.time, {}, {}, {}, options.columns});
-    outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
-    outputs.push_back(
-        std::make_unique<Output>(names.dat, core::jobBackupPathOf(names.dat, ".~DAT"), input, core::JobLineWidth));
-    outputs.push_back(
-        std::make_unique<Output>(names.inx, core::jobBackupPathOf(names.inx, ".~INX"), input, core::JobLineWidth));
-    const auto put = [](const core::LineList& list, std::size_t from, core::LineSink& sink) {
-        for (std::size_t i = from; i < list.size(); ++i)
-            sink.push_back(list[i]);
-    };
-    put(ws.CoordList, 0, coordSink(outputs[0]->sink()));
-    put(ws.AngleList, 1, outputs[1]->sink()); // the job headers are made again below
-    put(ws.IndexList, 1, outputs[2]->sink());
-    const auto records = static_cast<long long>(ws.AngleList.size()) - 2;
-    outputs[1]->sink().insertFront(core::jobHeader(names.job, records, options.time, core::HeaderForm::Dat));
-    outputs[2]->sink().insertFront(core::jobHeader(names.job, records, options.time, core::HeaderForm::Inx));
-}
-
 } // namespace
 
-UnsupportedKind::UnsupportedKind()
-    : std::runtime_error(std::string(core::msg::Unsupported))
+UnsupportedKind::UnsupportedKind(const fs::path& input)
+    : std::runtime_error(core::fillMessage(core::msg::UnknownFormat, {core::pathToUtf8(input.filename())})
+                         + " (aranan biçimler: " + core::kindsLookedFor() + ")")
 {
 }
 
@@ -249,7 +210,7 @@ Result convertFile(const fs::path& input, const Options& options)
     const std::string input8 = core::utf8ToCp1254(core::pathToUtf8(input));
     const OutputNames names = outputNamesOf(input, options);
     if (!names.kind)
-        throw UnsupportedKind();
+        throw UnsupportedKind(input);
     const bool observations = names.kind->reads == core::Reads::Observations;
     const std::string_view sourceType = names.kind->id;
     // A pipe or a device would block the reader or never end.
@@ -278,16 +239,61 @@ Result convertFile(const fs::path& input, const Options& options)
     if (drawing)
         marks = drawing->marks();
 #endif
-    core::LineReader lines(input, kBlockBytes);
-    if (!observations && !streamed(*names.kind)) {
-        convertLoaded(input, names, options, outputs, coordSink);
+    Result result;
+    if (!core::readsLineByLine(*names.kind)) {
+        // Read whole into the lists, then handed to the outputs as the streaming readers hand theirs.
+        core::Workspace ws;
+        ws.SourceType = std::string(sourceType);
+        ws.AngleOrder = options.angleOrder;
+        ws.CoordOrder = options.coordOrder;
+        names.kind->load(ws, {input, input8, options.time, {}, {}, {}, options.columns});
+        result.notice = ws.Notice;
+        result.statusNote = ws.StatusNote;
+        const bool countLine = core::coordLayout(options.coordOrder).countLine;
+        const auto put = [](core::LineSink& sink, const core::LineList& list, std::size_t first, std::size_t end) {
+            for (std::size_t i = first; i < end; ++i)
+                sink.push_back(list[i]);
+        };
+        const auto putCoords = [&](Output& out) {
+            core::LineSink& coords = coordSink(out.sink());
+            if (marks) {
+                std::vector<CoordMark> all;
+                for (const core::CoordOrigin& o : ws.CoordOrigins)
+                    all.push_back(CoordMark{o.angleLine + 1, o.station, {}});
+                all.resize(ws.CoordList.size() - (countLine && !ws.CoordList.empty() ? 1 : 0));
+                marks(all);
+            }
+            const std::size_t first = countLine && !ws.CoordList.empty() ? 1 : 0;
+            put(coords, ws.CoordList, first, ws.CoordList.size());
+            if (first)
+                coords.insertFront(ws.CoordList[0]);
+        };
+        if (observations) {
+            outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
+            outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
+            put(outputs[0]->sink(), ws.AngleList, 0, ws.AngleList.size());
+            putCoords(*outputs[1]);
+        } else {
+            // The job as the window holds it, its headers made anew with the job's name.
+            const fs::path& dat = names.dat;
+            const fs::path& inx = names.inx;
+            outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
+            outputs.push_back(std::make_unique<Output>(dat, core::jobBackupPathOf(dat, ".~DAT"), input));
+            outputs.push_back(std::make_unique<Output>(inx, core::jobBackupPathOf(inx, ".~INX"), input));
+            putCoords(*outputs[0]);
+            core::rebuildJobHeaders(ws, names.job, options.time);
+            put(outputs[1]->sink(), ws.AngleList, 0, ws.AngleList.size());
+            put(outputs[2]->sink(), ws.IndexList, 0, ws.IndexList.size());
+        }
     } else if (observations) {
+        core::LineReader lines(input, kBlockBytes);
         outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
         outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
         core::LineSink& coords = coordSink(outputs[1]->sink());
         readObservations(lines, options.angleOrder, options.coordOrder, outputs[0]->sink(), coords, marks);
         core::ObservationReader(options.angleOrder, options.coordOrder, outputs[0]->sink(), coords).finish();
     } else {
+        core::LineReader lines(input, kBlockBytes);
         // Job headers are padded to a fixed width: their room is kept at the top of the files.
         const std::size_t headerWidth = core::JobLineWidth;
         const fs::path& dat = names.dat;
@@ -309,7 +315,6 @@ Result convertFile(const fs::path& input, const Options& options)
 
     // All outputs of the input are put in place together or not at all.
     core::FileTransaction transaction;
-    Result result;
     for (auto& o : outputs) {
         if (o->skipped) {
             result.skipped.push_back(o->path);
@@ -508,6 +513,10 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
                 err << file << ": " << core::pathToUtf8(p) << " girdinin kendisi, yazılmadı\n";
             for (const Written& w : r.written)
                 out << file << " -> " << core::pathToUtf8(w.path) << (w.backedUp ? " (eskisi yedeklendi)" : "") << "\n";
+            if (!r.statusNote.empty())
+                err << file << ": " << r.statusNote << "\n";
+            if (!r.notice.empty())
+                err << file << ": " << r.notice << "\n";
         } catch (const std::bad_alloc&) {
             // Everything the input had was freed on the way here: the next one may well fit.
             err << file << ": " << core::withFullStop(core::msg::OutOfMemory) << "\n";

@@ -21,7 +21,7 @@ struct Options
     // Also the drawing of the points as NAME.cad, NAME.dwg or NAME.dxf: the extension, empty for none
     // (builds with M47_CLI_DRAWING only).
     std::string drawing;
-    // The column order of delimited text files, as parseColumns takes it; empty for the default.
+    // Delimited text: the column order ("ad,y,x,z,kod"); empty for the default.
     std::string columns;
 };
 
@@ -35,14 +35,16 @@ struct Result
 {
     std::vector<Written> written;
     std::vector<std::filesystem::path> skipped; // outputs that would have been the input itself
+    std::string notice; // what the reading has to tell (UTF-8): points left without coordinates
+    std::string statusNote; // the file's unit when it is not metres (UTF-8)
 };
 
-// A file of a kind the program does not read. Its what() is the window's warning, "Desteklenmeyen
-// format": a warning, so without the full stop that failures end with.
+// A file of a kind the program does not read. Its what() names the file and the kinds looked for:
+// a warning, so without the full stop that failures end with.
 class UnsupportedKind : public std::runtime_error
 {
 public:
-    UnsupportedKind();
+    explicit UnsupportedKind(const std::filesystem::path& input);
 };
 
 // Converts one file. All outputs are written or none: a failure throws core::FormatError and leaves

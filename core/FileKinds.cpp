@@ -2,7 +2,9 @@
 
 #include "base/Codepage.h"
 #include "core/DelimitedReader.h"
+#include "core/GtsReader.h"
 #include "core/Hesap.h"
+#include "core/NikonReader.h"
 #include "core/Readers.h"
 #include "core/Survey.h"
 
@@ -27,7 +29,7 @@ void loadCoordinates(Workspace& ws, const LoadRequest& r)
 // Another instrument's file: its lines into SourceList, its records through the builder, which
 // writes the lists. `Read` calls builder.line() before each line's records.
 template <void (*Read)(const LineList& lines, SurveyBuilder& builder)>
-[[maybe_unused]] void loadSurvey(Workspace& ws, const LoadRequest& r)
+void loadSurvey(Workspace& ws, const LoadRequest& r)
 {
     ws.SourceList = loadFileLines(r.file, r.progress);
     if (r.whenLoaded)
@@ -37,14 +39,32 @@ template <void (*Read)(const LineList& lines, SurveyBuilder& builder)>
     builder.finish();
 }
 
+// Nikon RAW: by its records, whatever the name; by the name alone when unread.
+Fit recogniseNikon(const InputKind& kind, const FileSample& sample)
+{
+    if (looksLikeNikonRaw(sample.head))
+        return Fit::ByContent;
+    return byNameEnd(kind, sample);
+}
+
+// Topcon GTS-7 records among the first bytes, whatever the name; else the name's end.
+Fit recogniseGts(const InputKind& kind, const FileSample& sample)
+{
+    if (looksLikeGts(std::string_view(sample.head).substr(0, kind.headBytes)))
+        return Fit::ByContent;
+    return byNameEnd(kind, sample);
+}
+
 // clang-format off
-constexpr std::array<InputKind, 6> kInputs = {{
+constexpr std::array<InputKind, 8> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
     {"XYZ", ".XYZ", "*.XYZ", Reads::Coordinates,   1,      0, byNameEnd, loadCoordinates},
     {"NKT", ".NKT", "*.NKT", Reads::Coordinates,   2,      0, byNameEnd, loadCoordinates},
     {"GSI", ".GSI", "*.GSI", Reads::Coordinates,  -1,      0, byNameEnd, loadCoordinates},
+    {"NIKON", ".RAW", "*.raw", Reads::Observations, -1, 1024, recogniseNikon, loadSurvey<readNikon>},
+    {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts>},
     // Last, so that a format of keywords wins a tie of contents.
     {"TXT", ".TXT", "*.txt;*.csv", Reads::Coordinates, -1, 4096, recogniseDelimited, loadDelimited},
 }};
@@ -138,6 +158,19 @@ const InputKind* inputKindById(std::string_view id) noexcept
         if (k.id == id)
             return &k;
     return nullptr;
+}
+
+bool readsLineByLine(const InputKind& kind) noexcept
+{
+    return kind.load == loadObservations || kind.load == loadCoordinates;
+}
+
+std::string kindsLookedFor()
+{
+    std::string names;
+    for (const InputKind& k : kInputs)
+        names.append(names.empty() ? "" : ", ").append(k.id);
+    return names;
 }
 
 std::string openDialogFilter(int coordOrder)

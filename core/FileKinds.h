@@ -90,8 +90,16 @@ const InputKind* recogniseFile(const std::filesystem::path& file);
 
 const InputKind* inputKindById(std::string_view id) noexcept;
 
+// Whether the kind's records are one line each, read by the program's first readers (the instrument
+// raw file, the coordinate lists, the GSI coordinate file), which a converter may stream. The other
+// kinds are read whole, through their `load`.
+bool readsLineByLine(const InputKind& kind) noexcept;
+
+// What recognition looks for, for a message about a file of no kind: "M47, NCN, ..., LANDXML".
+std::string kindsLookedFor();
+
 // The open dialog's one filter: the kinds offered always and the coordinate list of `coordOrder`,
-// "M47,GSI,NKT|*.m47;*.GSI;*.NKT".
+// "M47,GSI,NIKON,NKT|*.m47;*.GSI;*.raw;*.NKT".
 std::string openDialogFilter(int coordOrder);
 
 // ---------------------------------------------------------------------------------------------

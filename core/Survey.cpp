@@ -178,7 +178,17 @@ void SurveyBuilder::station(const SurveyStation& s)
     texts.target = height;
     addAngleLine(texts);
     if (m_stationAt) {
-        m_entries.push_back(Entry{m_stationName, std::string(s.code), m_stationAt->north, m_stationAt->east,
+        std::string code(s.code.empty() ? kStationAngles.code : s.code);
+        // A stored point set up on is written where it is set up on, as the ray's start, with its
+        // code unless the set-up gives one.
+        if (const auto it = m_stored.find(m_stationName); it != m_stored.end() && !m_entries[it->second].observed) {
+            Entry& stored = m_entries[it->second];
+            stored.dropped = true;
+            if (s.code.empty() && !stored.code.empty())
+                code = stored.code;
+            it->second = m_entries.size();
+        }
+        m_entries.push_back(Entry{m_stationName, std::move(code), m_stationAt->north, m_stationAt->east,
                                   m_stationAt->height, static_cast<std::uint32_t>(m_ws.AngleList.size() - 1), true,
                                   true});
     }
@@ -238,8 +248,9 @@ void SurveyBuilder::observe(const SurveyObservation& o)
         Entry seen = stored;
         seen.observed = true;
         seen.angleLine = angleLine;
+        seen.station = false;
         if (!stored.observed) {
-            stored.name.clear(); // left out when written
+            stored.dropped = true;
             it->second = m_entries.size();
         }
         m_entries.push_back(std::move(seen));
@@ -281,7 +292,7 @@ void SurveyBuilder::finish()
     std::size_t points = 0;
     // Stored points that no observation reached come first: before any station, they get no ray.
     for (const Entry& e : m_entries)
-        if (!e.observed && !e.name.empty()) {
+        if (!e.observed && !e.dropped) {
             write(e);
             m_ws.CoordOrigins.push_back(CoordOrigin{0, false});
             ++points;

@@ -128,6 +128,7 @@ private:
         std::uint32_t angleLine; // its origin; unused for stored points
         bool station;
         bool observed; // a station or an observation; false for a stored point
+        bool dropped = false; // a stored point written where it was observed or set up on instead
     };
     void addAngleLine(const AngleTexts& texts);
     void leaveOut(std::size_t& reason);

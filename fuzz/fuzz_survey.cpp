@@ -5,7 +5,9 @@
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
 #include "core/DelimitedReader.h"
+#include "core/GtsReader.h"
 #include "core/LineList.h"
+#include "core/NikonReader.h"
 #include "core/Survey.h"
 
 #include <cstddef>
@@ -28,7 +30,11 @@ void readDelimitedByDefault(const core::LineList& lines, core::SurveyBuilder& bu
 // One entry a reader.
 const std::vector<Read>& readers()
 {
-    static const std::vector<Read> all = {readDelimitedByDefault};
+    static const std::vector<Read> all = {
+        core::readNikon,
+        core::readGts,
+        readDelimitedByDefault,
+    };
     return all;
 }
 

@@ -8,6 +8,7 @@
 #include "app/Zaman.h"
 #include "base/Codepage.h"
 #include "core/CoordFormat.h"
+#include "core/FileKinds.h"
 #include "core/JobFormat.h"
 #include "core/LineList.h"
 #include "tests/support/StrictUi.h"
@@ -514,7 +515,7 @@ void MainWindowTest::openDialogsFollowTheLastFile()
     const m47::FileDialogRequest& first = m_ui->openRequests.at(0);
     QCOMPARE(first.title, QStringLiteral("Dosya"));
     QCOMPARE(first.defaultSuffix, QStringLiteral("m47"));
-    QCOMPARE(first.filter, QStringLiteral("M47,GSI,TXT,NKT|*.m47;*.GSI;*.txt;*.csv;*.NKT"));
+    QCOMPARE(first.filter, QStringLiteral("M47,GSI,NIKON,GTS7,TXT,NKT|*.m47;*.GSI;*.raw;*.gt7;*.txt;*.csv;*.NKT"));
     QCOMPARE(first.fileName, QString());
     QCOMPARE(m_ui->openRequests.at(1).directory, folder);
     QCOMPARE(m_form->saveDialog().directory, folder);
@@ -550,7 +551,9 @@ void MainWindowTest::unsupportedFile()
         openByCommand(notes);
 
     QCOMPARE(m_ui->boxes.size(), 1);
-    QCOMPARE(m_ui->boxes[0].text, notes + QStringLiteral("\rDesteklenmeyen format"));
+    QCOMPARE(m_ui->boxes[0].text, notes + QStringLiteral("\rDesteklenmeyen format\rDosya biçimi tanınmadı: notes.doc")
+                                      + QStringLiteral(" (aranan biçimler: ")
+                                      + QString::fromStdString(core::kindsLookedFor()) + QLatin1Char(')'));
     QCOMPARE(m_ui->boxes[0].caption, QStringLiteral("Uyarı"));
     QCOMPARE(m_ui->boxes[0].style, BoxStyle::OkWarning);
     const core::Workspace& ws = m_form->workspace();

@@ -4,6 +4,7 @@
 
 #include "base/Codepage.h"
 #include "cli/Convert.h"
+#include "core/FileKinds.h"
 #include "core/LineList.h"
 
 #include <gtest/gtest.h>
@@ -168,12 +169,26 @@ TEST_F(CliDrawingFault, ListsAndDrawingComeFromOneReading)
     const auto other = dir.write("other.tmp", ncnLines(3, "YENI"));
     const int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
-    ASSERT_GE(inotify_add_watch(watch, input.c_str(), IN_OPEN), 0);
+    ASSERT_GE(inotify_add_watch(watch, input.c_str(), IN_OPEN | IN_CLOSE_NOWRITE), 0);
+    // When a kind looks at the first bytes, m47conv opens the input to recognise it twice before it
+    // reads it: when it checks the outputs of the run and when it converts it. The reading is the
+    // opening after those. (A close between two openings keeps them two events.)
+    int opens = 1;
+    for (const core::InputKind& k : core::inputKinds())
+        opens = k.headBytes > 0 ? 3 : opens;
 
     const pid_t child = testutil::startQuietly({"--drawing", "dxf", core::pathToUtf8(input)});
-    // The first opening of the input by m47conv: from now on its name holds another file.
-    char events[4096];
-    ASSERT_GT(read(watch, events, sizeof events), 0);
+    // The reading's opening of the input by m47conv: from now on its name holds another file.
+    alignas(inotify_event) char events[4096];
+    while (opens > 0) {
+        const ssize_t got = read(watch, events, sizeof events);
+        ASSERT_GT(got, 0);
+        for (ssize_t at = 0; at < got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+            opens -= (event->mask & IN_OPEN) != 0 ? 1 : 0;
+            at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+        }
+    }
     fs::rename(other, input);
     close(watch);
     int status = 0;

@@ -1,5 +1,6 @@
 #include "base/Codepage.h"
 #include "cli/Convert.h"
+#include "core/FileKinds.h"
 #include "core/Hesap.h"
 #include "core/JobFormat.h"
 #include "core/LineList.h"
@@ -78,7 +79,8 @@ TEST_F(CliTest, AFailingFileWritesNothingAndTheOthersGoOn)
     const Cli r = runCli({core::pathToUtf8(bad), core::pathToUtf8(other), core::pathToUtf8(good)});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("bad.m47: '1x' is not a valid floating point value."), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("notes.doc: Desteklenmeyen format"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("notes.doc: Dosya biçimi tanınmadı: notes.doc (aranan biçimler: M47, NCN"), std::string::npos)
+        << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "bad.yde"));
     EXPECT_FALSE(fs::exists(dir.path() / "bad.ncn"));
     EXPECT_EQ(testutil::readBytes(dir.path() / "good.ncn"), testutil::joinCrLf({"N 1.000 2.000 3.000 0 \"------\""}));
@@ -96,8 +98,8 @@ TEST_F(CliTest, UsageErrors)
     EXPECT_EQ(runCli({"--version"}).status, 0);
 }
 
-// stderr carries the texts the window shows: a bad field in UTF-8 with its Turkish letters, and the
-// unsupported-kind warning as it is.
+// stderr carries the texts the window shows: a bad field in UTF-8 with its Turkish letters; a file of
+// no kind is named with the kinds looked for.
 TEST_F(CliTest, MessagesAreTheWindowsTextsInUtf8)
 {
     const auto bad = dir.write("bad.m47", "A,S,1,2,3,4\r\nC,P,A\xF0"
@@ -106,7 +108,8 @@ TEST_F(CliTest, MessagesAreTheWindowsTextsInUtf8)
     const Cli r = runCli({core::pathToUtf8(bad), core::pathToUtf8(other)});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, core::pathToUtf8(bad) + ": 'AğaçşıİÇ' is not a valid floating point value.\n"
-                         + core::pathToUtf8(other) + ": Desteklenmeyen format\n");
+                         + core::pathToUtf8(other)
+                         + ": Dosya biçimi tanınmadı: notes.doc (aranan biçimler: " + core::kindsLookedFor() + ")\n");
     EXPECT_THROW(cli::convertFile(other, {}), cli::UnsupportedKind);
 }
 
@@ -292,8 +295,8 @@ TEST(FileKinds, UsageOfM47conv)
               "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [--columns SIRA] "
               "[-o KLASÖR] [--] DOSYA...\n"
               "\n"
-              "Total station dosyalarını (.M47, .GSI, .TXT, .NCN, .XYZ, .NKT) listelere çevirir.\n"
-              "  .M47               -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
+              "Total station dosyalarını (.M47, .GSI, .RAW, .GT7, .TXT, .NCN, .XYZ, .NKT) listelere çevirir.\n"
+              "  .M47 .RAW .GT7     -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
               "  .GSI .TXT .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
               "\n"
               "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"

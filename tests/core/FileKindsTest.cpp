@@ -33,9 +33,9 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,TXT,NCN|*.m47;*.GSI;*.txt;*.csv;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,TXT,XYZ|*.m47;*.GSI;*.txt;*.csv;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,TXT,NKT|*.m47;*.GSI;*.txt;*.csv;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,GTS7,TXT,NCN|*.m47;*.GSI;*.raw;*.gt7;*.txt;*.csv;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,GTS7,TXT,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.txt;*.csv;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,GTS7,TXT,NKT|*.m47;*.GSI;*.raw;*.gt7;*.txt;*.csv;*.NKT");
 }
 
 struct SaveCase

@@ -91,6 +91,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FileKindTest, testing::Values(
     KindCase{"C:\\Is\\ada.m47", 1}, KindCase{"C:\\Is\\ADA.M47", 1}, KindCase{"C:\\Is\\ada.M47", 1},
     KindCase{"/home/u/a.ncn", 2}, KindCase{"a.Xyz", 3}, KindCase{"a.nkt", 4},
     KindCase{"C:\\Is\\ada.gsi", 5}, KindCase{"C:\\Is\\ada.Gsi", 5}, KindCase{"C:\\Is\\ADA.GSI", 5},
+    KindCase{"C:\\Is\\ada.raw", 6},
     KindCase{"C:\\Is\\ada.gs\xC4\xB1", 0},  // dotless i
     KindCase{"C:\\Is\\ADA.GS\xC4\xB0", 0},  // dotted capital I
     KindCase{"C:\\Is\\ada.m47 ", 0}, KindCase{"C:\\Is\\ada.m4", 0}, KindCase{"C:\\Is\\ada.doc", 0},
