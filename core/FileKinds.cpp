@@ -134,10 +134,6 @@ const InputKind* recognise(std::span<const InputKind> kinds, const FileSample& s
 const InputKind* recogniseFile(const std::filesystem::path& file)
 {
     FileSample sample{nameEndOf(pathToUtf8(file)), {}};
-    // A file named as a kind known by its name alone is that kind without a look inside: read once.
-    for (const InputKind& k : kInputs)
-        if (k.recognise == &byNameEnd && k.nameEnd == sample.nameEnd)
-            return &k;
     std::size_t headBytes = 0;
     for (const InputKind& k : kInputs)
         headBytes = std::max(headBytes, k.headBytes);
