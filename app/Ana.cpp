@@ -11,6 +11,7 @@
 #include "base/Codepage.h"
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
+#include "core/DelimitedReader.h"
 #include "core/FileKinds.h"
 #include "core/Hesap.h"
 #include "core/JobFormat.h"
@@ -459,9 +460,26 @@ void TAnaForm::OpenFile(const QString& path)
         m_ui.ShowBox(text, texts::WarningCaption, BoxStyle::OkWarning);
         return;
     }
+    if (kind->id == core::DelimitedKindId && !chooseColumns())
+        return;
     m_ws.SourceType = std::string(kind->id);
     Sbyaz();
     yukle();
+}
+
+// Asks the column order of a delimited text file, starting on the last one chosen, and keeps the
+// answer; false when the user cancels.
+bool TAnaForm::chooseColumns()
+{
+    QStringList presets;
+    for (const std::string_view order : core::columnPresets())
+        presets << QString::fromLatin1(order.data(), static_cast<qsizetype>(order.size()));
+    const std::optional<QString> chosen = m_ui.chooseColumns(presets, readColumns(settings()));
+    if (!chosen)
+        return false;
+    writeColumns(settings(), *chosen);
+    m_columns = chosen->toStdString();
+    return true;
 }
 
 void TAnaForm::yukle()
@@ -506,9 +524,8 @@ void TAnaForm::readFile(const core::InputKind& kind)
     };
     {
         ListsChange change(*this);
-        kind.load(
-            m_ws,
-            {toPath(m_currentFile), jobPath8, core::currentJobTime(), whenLoaded, readProgress(), loadTick(), {}});
+        kind.load(m_ws, {toPath(m_currentFile), jobPath8, core::currentJobTime(), whenLoaded, readProgress(),
+                         loadTick(), m_columns});
     }
     showProgress(ConvertedPercent);
     finishReading();

@@ -14,6 +14,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace core {
 struct InputKind;
@@ -132,6 +133,7 @@ private:
     void FormResize();
     void yukle();
     void readFile(const core::InputKind& kind);
+    bool chooseColumns();
     void finishReading();
     core::ReadProgress readProgress();
     core::LoadTick loadTick();
@@ -164,6 +166,7 @@ private:
     FileDialogRequest m_openDialog;
     SaveDialogState m_saveDialog;
     QString m_currentFile;
+    std::string m_columns; // the column order a delimited text file is read in
     QString m_tempDir;
     std::array<QLabel*, 3> m_panels{};
     double m_nameHeight = DefaultNameHeight; // of point names in exported drawings, metres

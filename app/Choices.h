@@ -27,6 +27,14 @@ double readNameHeight(const QSettings& settings);
 // Stores the height and flushes it. Throws core::FormatError when the storage refuses the write.
 void writeNameHeight(QSettings& settings, double metres);
 
+// The column order of delimited text files last chosen ("ad,y,x,z,kod"), kept beside the two
+// choices as text.
+inline const QString ColumnsKey = QStringLiteral("ColumnOrder");
+// The stored order; the default one when it is missing or not an order.
+QString readColumns(const QSettings& settings);
+// Stores the order and flushes it. Throws core::FormatError when the storage refuses the write.
+void writeColumns(QSettings& settings, const QString& order);
+
 // Stores both choices as decimal text and flushes them. Throws core::FormatError when the storage
 // refuses the write.
 void writeChoices(QSettings& settings, int coordOrder, int angleOrder);

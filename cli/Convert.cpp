@@ -6,6 +6,7 @@
 #include "base/TempFiles.h"
 #include "base/Version.h"
 #include "cli/ParallelRead.h"
+#include "core/DelimitedReader.h"
 #include "core/FileKinds.h"
 #include "core/Hesap.h"
 #include "core/LineReader.h"
@@ -48,6 +49,20 @@ std::string column(const std::string& text, std::size_t width, std::string_view 
     return core::PadRight(text, width).append(gap);
 }
 
+// The --columns lines of the usage: the words of an order and the usual orders.
+std::string columnsUsage()
+{
+    std::string presets;
+    for (std::string_view p : core::columnPresets())
+        presets.append(presets.empty() ? "" : ", ").append(p);
+    return "  --columns SIRA      metin dosyalarının (.TXT, .CSV) sütun sırası (varsayılan "
+           + std::string(core::DefaultColumns)
+           + "):\n"
+             "                      ad nokta adı, y sağa, x yukarı, z kot, kod, - atlanan sütun;\n"
+             "                      örnekler: "
+           + presets + "\n";
+}
+
 std::string usage()
 {
     using core::OutputKind;
@@ -74,7 +89,7 @@ std::string usage()
     }
     const auto byDefault = [](Product product) { return std::string(core::outputKind(product, 0)->cliName); };
     return "Kullanım: m47conv [--angle " + angles + "] [--coord " + coords + "] [--drawing " + drawings
-           + "] [-o KLASÖR] [--] DOSYA...\n"
+           + "] [--columns SIRA] [-o KLASÖR] [--] DOSYA...\n"
              "\n"
              "Total station dosyalarını ("
            + all + ") listelere çevirir.\n" + column("  " + observations, 20, " -> ") + angleFiles + " ve " + coordFiles
@@ -82,7 +97,7 @@ std::string usage()
            + column("  --angle " + angles, 21, " ") + "açı listesi tipi (varsayılan " + byDefault(Product::AngleList)
            + ")\n" + column("  --coord " + coords, 21, " ") + "koordinat listesi tipi (varsayılan "
            + byDefault(Product::CoordList) + ")\n" + column("  --drawing " + drawings, 21, " ")
-           + "noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
+           + "noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n" + columnsUsage()
            + "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
              "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
              "  --help, --version\n"
@@ -428,12 +443,21 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             out << "m47conv " << m47::VersionString << "\n";
             return 0;
         }
-        if (a == "--angle" || a == "--coord" || a == "--drawing" || a == "-o") {
+        if (a == "--angle" || a == "--coord" || a == "--drawing" || a == "--columns" || a == "-o") {
             if (!hasValue)
                 return usageError(err, a + " bir değer ister");
             const std::string& v = args[++i];
             if (a == "-o") {
                 options.outputDir = core::pathFromUtf8(v);
+                continue;
+            }
+            if (a == "--columns") {
+                try {
+                    core::parseColumns(v);
+                } catch (const FormatError& e) {
+                    return usageError(err, e.what());
+                }
+                options.columns = v;
                 continue;
             }
             if (a == "--drawing") {

@@ -1,6 +1,7 @@
 #include "core/FileKinds.h"
 
 #include "base/Codepage.h"
+#include "core/DelimitedReader.h"
 #include "core/GsiSurveyReader.h"
 #include "core/GtsReader.h"
 #include "core/Hesap.h"
@@ -88,7 +89,7 @@ Fit landXmlByContent(const InputKind& kind, const FileSample& sample)
 }
 
 // clang-format off
-constexpr std::array<InputKind, 10> kInputs = {{
+constexpr std::array<InputKind, 11> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
@@ -100,6 +101,8 @@ constexpr std::array<InputKind, 10> kInputs = {{
     {"GSIO", ".GSI", "*.GSI", Reads::Observations, -1,  4096, gsiObservations, loadSurvey<readGsiSurvey>},
     {"SDR", ".SDR", "*.sdr", Reads::Observations, -1,    512, recogniseSdr, loadSurvey<readSdr>},
     {"LANDXML", ".XML", "*.xml", Reads::Observations, -1, 4096, landXmlByContent, loadSurvey<readLandXml>},
+    // Last, so that a format of keywords wins a tie of contents.
+    {"TXT", ".TXT", "*.txt;*.csv", Reads::Coordinates, -1, 4096, recogniseDelimited, loadDelimited},
 }};
 
 constexpr std::array<OutputKind, 9> kOutputs = {{

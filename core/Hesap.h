@@ -169,8 +169,8 @@ std::string PadRight(std::string_view text, std::size_t width);
 void padRightInPlace(std::string& text, std::size_t width);
 
 // The number of the kind a path names by its name alone (its place in inputKinds(), from 1): 1 ".M47",
-// 2 ".NCN", 3 ".XYZ", 4 ".NKT", 5 ".GSI", 6 ".RAW", 0 anything else. Only ASCII letters are compared without
-// case. The path is UTF-8.
+// 2 ".NCN", 3 ".XYZ", 4 ".NKT", 5 ".GSI", 6 ".RAW", the later kinds by their places, 0 anything else. Only
+// ASCII letters are compared without case. The path is UTF-8.
 int FileKind(std::string_view utf8Path);
 
 // Upper-cases a to z only, whatever the locale.

@@ -4,6 +4,7 @@
 
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
+#include "core/DelimitedReader.h"
 #include "core/GsiSurveyReader.h"
 #include "core/GtsReader.h"
 #include "core/LandXmlReader.h"
@@ -22,11 +23,18 @@ namespace {
 
 using Read = void (*)(const core::LineList& lines, core::SurveyBuilder& builder);
 
+// Delimited text in the order files are read in when none is chosen.
+void readDelimitedByDefault(const core::LineList& lines, core::SurveyBuilder& builder)
+{
+    static const core::Columns columns = core::parseColumns(core::DefaultColumns);
+    core::readDelimited(lines, builder, columns);
+}
+
 // One entry a reader.
 const std::vector<Read>& readers()
 {
     static const std::vector<Read> all = {
-        core::readNikon, core::readGts, core::readGsiSurvey, core::readSdr, core::readLandXml,
+        core::readNikon, core::readGts, core::readGsiSurvey, core::readSdr, core::readLandXml, readDelimitedByDefault,
     };
     return all;
 }

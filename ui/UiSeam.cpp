@@ -1,9 +1,16 @@
 #include "ui/UiSeam.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace m47 {
 
@@ -157,6 +164,30 @@ std::optional<FileDialogAnswer> QtUiSeam::openFile(const FileDialogRequest& requ
 std::optional<FileDialogAnswer> QtUiSeam::saveFile(const FileDialogRequest& request)
 {
     return runDialog(m_parent, request, QFileDialog::AcceptSave);
+}
+
+std::optional<QString> QtUiSeam::chooseColumns(const QStringList& presets, const QString& current)
+{
+    QDialog dialog(m_parent);
+    dialog.setObjectName(QStringLiteral("ColumnsDialog"));
+    dialog.setWindowTitle(QStringLiteral("Sütun sırası"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(QStringLiteral("Metin dosyasının sütunları (ad: nokta adı, y: sağa, x: yukarı, z: kot, "
+                                            "kod: kod, -: atlanan sütun):"),
+                             &dialog);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* combo = new QComboBox(&dialog);
+    combo->addItems(presets);
+    combo->setCurrentIndex(static_cast<int>(std::max<qsizetype>(0, presets.indexOf(current))));
+    layout->addWidget(combo);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted || combo->currentIndex() < 0)
+        return std::nullopt;
+    return combo->currentText();
 }
 
 } // namespace m47

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -56,6 +57,9 @@ public:
     virtual void plainMessage(const QString& text) = 0;
     virtual std::optional<FileDialogAnswer> openFile(const FileDialogRequest& request) = 0;
     virtual std::optional<FileDialogAnswer> saveFile(const FileDialogRequest& request) = 0;
+    // Asks the column order of a delimited text file, one of `presets`, starting on `current`; none
+    // when the user cancels.
+    virtual std::optional<QString> chooseColumns(const QStringList& presets, const QString& current) = 0;
 };
 
 // The real boxes and dialogs, owned by `parent`.
@@ -67,6 +71,7 @@ public:
     void plainMessage(const QString& text) override;
     std::optional<FileDialogAnswer> openFile(const FileDialogRequest& request) override;
     std::optional<FileDialogAnswer> saveFile(const FileDialogRequest& request) override;
+    std::optional<QString> chooseColumns(const QStringList& presets, const QString& current) override;
 
 private:
     QWidget* m_parent;

@@ -68,6 +68,7 @@ public:
             return {};
         return m47::FileDialogAnswer{saveAs, 1};
     }
+    std::optional<QString> chooseColumns(const QStringList&, const QString& current) override { return current; }
 };
 
 // Counts the paintings of a list's viewport.

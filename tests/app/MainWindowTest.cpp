@@ -516,8 +516,9 @@ void MainWindowTest::openDialogsFollowTheLastFile()
     const m47::FileDialogRequest& first = m_ui->openRequests.at(0);
     QCOMPARE(first.title, QStringLiteral("Dosya"));
     QCOMPARE(first.defaultSuffix, QStringLiteral("m47"));
-    QCOMPARE(first.filter,
-             QStringLiteral("M47,GSI,NIKON,GTS7,SDR,LANDXML,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.NKT"));
+    QCOMPARE(
+        first.filter,
+        QStringLiteral("M47,GSI,NIKON,GTS7,SDR,LANDXML,TXT,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.txt;*.csv;*.NKT"));
     QCOMPARE(first.fileName, QString());
     QCOMPARE(m_ui->openRequests.at(1).directory, folder);
     QCOMPARE(m_form->saveDialog().directory, folder);
@@ -542,7 +543,7 @@ void MainWindowTest::unsupportedFile()
     QFETCH(QString, route);
     QFETCH(bool, listsEmptied);
     QFETCH(bool, captionNamesIt);
-    const QString notes = fixture(QStringLiteral("notes.txt"));
+    const QString notes = fixture(QStringLiteral("notes.doc"));
     openBy(route, {fixture(Ada)});
     const QString title = m_form->windowTitle();
     m_ui->boxAnswers << m47::IdOk;
@@ -553,7 +554,7 @@ void MainWindowTest::unsupportedFile()
         openByCommand(notes);
 
     QCOMPARE(m_ui->boxes.size(), 1);
-    QCOMPARE(m_ui->boxes[0].text, notes + QStringLiteral("\rDesteklenmeyen format\rDosya biçimi tanınmadı: notes.txt")
+    QCOMPARE(m_ui->boxes[0].text, notes + QStringLiteral("\rDesteklenmeyen format\rDosya biçimi tanınmadı: notes.doc")
                                       + QStringLiteral(" (aranan biçimler: ")
                                       + QString::fromStdString(core::kindsLookedFor()) + QLatin1Char(')'));
     QCOMPARE(m_ui->boxes[0].caption, QStringLiteral("Uyarı"));
@@ -577,7 +578,7 @@ void MainWindowTest::batches_data()
     const QString gsi = fixture(QStringLiteral("ada.gsi"));
     const QString m47 = fixture(Ada);
     const QString ncn = fixture(QStringLiteral("ada.ncn"));
-    const QString notes = fixture(QStringLiteral("notes.txt"));
+    const QString notes = fixture(QStringLiteral("notes.doc"));
     const QString bad = fixture(QStringLiteral("bad.ncn"));
     QTest::newRow("command line opens all, caption names the first")
         << "command line" << QStringList{gsi, m47} << QStringList{} << "M47" << caption(gsi);

@@ -90,11 +90,11 @@ TEST_F(CliTest, AFailingFileWritesNothingAndTheOthersGoOn)
 {
     const auto bad = dir.write("bad.m47", "A,S,1,2,3,4\r\nC,P,1x\r\n");
     const auto good = dir.write("good.xyz", "N 1 2 3\r\n");
-    const auto other = dir.write("notes.txt", "x");
+    const auto other = dir.write("notes.doc", "x");
     const Cli r = runCli({core::pathToUtf8(bad), core::pathToUtf8(other), core::pathToUtf8(good)});
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("bad.m47: '1x' is not a valid floating point value."), std::string::npos) << r.err;
-    EXPECT_NE(r.err.find("notes.txt: Dosya biçimi tanınmadı: notes.txt (aranan biçimler: M47, NCN"), std::string::npos)
+    EXPECT_NE(r.err.find("notes.doc: Dosya biçimi tanınmadı: notes.doc (aranan biçimler: M47, NCN"), std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(dir.path() / "bad.yde"));
     EXPECT_FALSE(fs::exists(dir.path() / "bad.ncn"));
@@ -119,12 +119,12 @@ TEST_F(CliTest, MessagesAreTheWindowsTextsInUtf8)
 {
     const auto bad = dir.write("bad.m47", "A,S,1,2,3,4\r\nC,P,A\xF0"
                                           "a\xE7\xFE\xFD\xDD\xC7\r\n"); // AğaçşıİÇ
-    const auto other = dir.write("notes.txt", "x");
+    const auto other = dir.write("notes.doc", "x");
     const Cli r = runCli({core::pathToUtf8(bad), core::pathToUtf8(other)});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, core::pathToUtf8(bad) + ": 'AğaçşıİÇ' is not a valid floating point value.\n"
                          + core::pathToUtf8(other)
-                         + ": Dosya biçimi tanınmadı: notes.txt (aranan biçimler: " + core::kindsLookedFor() + ")\n");
+                         + ": Dosya biçimi tanınmadı: notes.doc (aranan biçimler: " + core::kindsLookedFor() + ")\n");
     EXPECT_THROW(cli::convertFile(other, {}), cli::UnsupportedKind);
 }
 
@@ -306,23 +306,83 @@ TEST(FileKinds, UsageOfM47conv)
 {
     const testutil::Cli help = testutil::runCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out,
-              "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [-o KLASÖR] [--] "
-              "DOSYA...\n"
-              "\n"
-              "Total station dosyalarını (.M47, .GSI, .RAW, .GT7, .SDR, .XML, .NCN, .XYZ, .NKT) listelere çevirir.\n"
-              "  .M47 .RAW .GT7 .GSI .SDR .XML -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
-              "  .GSI .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
-              "\n"
-              "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
-              "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
-              "  --drawing cad|dwg|dxf noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
-              "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
-              "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
-              "  --help, --version\n"
-              "\n"
-              "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
-              "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n");
+    EXPECT_EQ(
+        help.out,
+        "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [--columns SIRA] "
+        "[-o KLASÖR] [--] DOSYA...\n"
+        "\n"
+        "Total station dosyalarını (.M47, .GSI, .RAW, .GT7, .SDR, .XML, .TXT, .NCN, .XYZ, .NKT) listelere çevirir.\n"
+        "  .M47 .RAW .GT7 .GSI .SDR .XML -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
+        "  .GSI .TXT .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
+        "\n"
+        "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
+        "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
+        "  --drawing cad|dwg|dxf noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
+        "  --columns SIRA      metin dosyalarının (.TXT, .CSV) sütun sırası (varsayılan ad,y,x,z,kod):\n"
+        "                      ad nokta adı, y sağa, x yukarı, z kot, kod, - atlanan sütun;\n"
+        "                      örnekler: ad,y,x,z,kod, ad,x,y,z,kod, ad,kod,y,x,z, ad,y,x,z, ad,x,y,z\n"
+        "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
+        "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
+        "  --help, --version\n"
+        "\n"
+        "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
+        "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n");
+}
+
+// Delimited text is read in the order --columns names (the default without it) and gives the
+// coordinate list and the job pair, as a coordinate list does.
+TEST_F(CliTest, DelimitedTextInTheOrderOfColumns)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> options;
+        std::string text;
+        const char* list;
+        std::string coords;
+    };
+    const std::string ncn = "P1 450123.456 4512345.678 123.400 0 \"KOSE\"";
+    const Case cases[] = {
+        {"a.csv", {}, "Ad,Y,X,Z,Kod\r\nP1,450123.456,4512345.678,123.4,KOSE\r\n", "a.ncn", ncn},
+        {"b.txt", {"--columns", "ad,x,y,z,kod"}, "P1,4512345.678,450123.456,123.4,KOSE\r\n", "b.ncn", ncn},
+        {"c.txt",
+         {"--coord", "xyz", "--columns", "ad,kod,y,x,z"},
+         "P1;KOSE;450123,456;4512345,678;123,4\r\n",
+         "c.xyz",
+         "P1 4512345.678 450123.456 123.400 \"KOSE\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto in = dir.write(c.file, c.text);
+        std::vector<std::string> args = c.options;
+        args.push_back(core::pathToUtf8(in));
+        const Cli r = runCli(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(testutil::readBytes(dir.path() / c.list), testutil::joinCrLf({c.coords}));
+        const std::string job = core::asciiUpper(std::string(1, c.file[0]));
+        EXPECT_EQ(testutil::readBytes(dir.path() / (job + ".DAT")),
+                  testutil::joinCrLf({core::PadRight(" " + job + ",------,------,------,1,1,24,3,5,9,7,2,0,0,", 126),
+                                      core::PadRight("C,P1,4512345.6780,450123.4560,123.4000,------,", 126), "\x1A"}));
+        EXPECT_EQ(testutil::readBytes(dir.path() / (job + ".INX")),
+                  testutil::joinCrLf({core::PadRight(" " + job + ",------,------,------,1,1,24,3,5,9,7,2,", 126),
+                                      core::PadRight("C P1", 18), "\x1A"}));
+    }
+}
+
+TEST_F(CliTest, DelimitedTextFailures)
+{
+    const auto in = dir.write("n.csv", "P1,1,2\r\nP2,1,2x\r\n");
+    const Cli bad = runCli({"--columns", "ad,y", core::pathToUtf8(in)});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.substr(0, bad.err.find('\n')), "m47conv: Sütun sırası geçersiz: 'ad,y' ('x' sütunu yok)");
+    const Cli r = runCli({core::pathToUtf8(in)});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, core::pathToUtf8(in) + ": n.csv, 2. satır: X (yukarı) okunamadı: '2x'\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "n.ncn"));
+    EXPECT_FALSE(fs::exists(dir.path() / "N.DAT"));
+    const Cli help = runCli({"--help"});
+    EXPECT_NE(help.out.find("--columns SIRA"), std::string::npos);
+    EXPECT_NE(help.out.find("ad,kod,y,x,z"), std::string::npos);
 }
 
 } // namespace

@@ -35,9 +35,12 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,GTS7,SDR,LANDXML,NCN|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,GTS7,SDR,LANDXML,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,GTS7,SDR,LANDXML,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0),
+              "M47,GSI,NIKON,GTS7,SDR,LANDXML,TXT,NCN|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.txt;*.csv;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1),
+              "M47,GSI,NIKON,GTS7,SDR,LANDXML,TXT,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.txt;*.csv;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2),
+              "M47,GSI,NIKON,GTS7,SDR,LANDXML,TXT,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.txt;*.csv;*.NKT");
 }
 
 struct SaveCase

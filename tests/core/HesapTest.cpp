@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Table, FileKindTest, testing::Values(
     KindCase{"C:\\Is\\ada.raw", 6},
     KindCase{"C:\\Is\\ada.gs\xC4\xB1", 0},  // dotless i
     KindCase{"C:\\Is\\ADA.GS\xC4\xB0", 0},  // dotted capital I
-    KindCase{"C:\\Is\\ada.m47 ", 0}, KindCase{"C:\\Is\\ada.m4", 0}, KindCase{"C:\\Is\\ada.txt", 0},
+    KindCase{"C:\\Is\\ada.m47 ", 0}, KindCase{"C:\\Is\\ada.m4", 0}, KindCase{"C:\\Is\\ada.doc", 0},
     KindCase{"gsi", 0}, KindCase{".gsi", 5}, KindCase{"", 0},
     KindCase{"\xC3\xA7izim/\xC3\xA7.ncn", 2}
 ));

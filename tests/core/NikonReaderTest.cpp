@@ -284,7 +284,7 @@ TEST(NikonReader, RecognisedByItsRecordsWhateverTheName)
     }
     EXPECT_EQ(kindOf(".TXT", "ST,1,,,,1.430,0.0000,0.0000\nSS,2,1.5,8.9"), nikon);
     EXPECT_EQ(kindOf(".RAW", "\x89PNG\r\n"), nikon); // by the name alone
-    EXPECT_EQ(kindOf(".TXT", "\r\n\r\n"), nullptr);
+    EXPECT_EQ(kindOf(".DAT", "\r\n\r\n"), nullptr);
 }
 
 // The files of the other kinds, and the first lines of the kinds read by other readers, are not

@@ -31,6 +31,16 @@ void StrictUi::cancelSave()
     m_saveAnswers.append(std::nullopt);
 }
 
+void StrictUi::answerColumns(const QString& order)
+{
+    m_columnsAnswers.append(order);
+}
+
+void StrictUi::cancelColumns()
+{
+    m_columnsAnswers.append(std::nullopt);
+}
+
 QStringList StrictUi::plainMessages() const
 {
     QStringList out;
@@ -89,4 +99,13 @@ std::optional<m47::FileDialogAnswer> StrictUi::openFile(const m47::FileDialogReq
 std::optional<m47::FileDialogAnswer> StrictUi::saveFile(const m47::FileDialogRequest& request)
 {
     return answerDialog(saveRequests, m_saveAnswers, request, QStringLiteral("save"));
+}
+
+std::optional<QString> StrictUi::chooseColumns(const QStringList& presets, const QString& current)
+{
+    columnsRequests.append({presets, current});
+    if (!m_columnsAnswers.isEmpty())
+        return m_columnsAnswers.takeFirst();
+    failUnexpected(QStringLiteral("column order question (starting on \"%1\")").arg(current));
+    return std::nullopt;
 }

@@ -43,6 +43,17 @@ public:
     void answerSave(const QString& path, int filterIndex = 1);
     void cancelSave();
 
+    // Each question for a column order: the orders offered and the one it started on.
+    struct ColumnsRequest
+    {
+        QStringList presets;
+        QString current;
+    };
+    QList<ColumnsRequest> columnsRequests;
+    // The next column question is answered with `order`, or cancelled.
+    void answerColumns(const QString& order);
+    void cancelColumns();
+
     // The texts of the plain messages, and of the other boxes, in order.
     QStringList plainMessages() const;
     QStringList boxTexts() const;
@@ -51,6 +62,7 @@ public:
     void plainMessage(const QString& text) override;
     std::optional<m47::FileDialogAnswer> openFile(const m47::FileDialogRequest& request) override;
     std::optional<m47::FileDialogAnswer> saveFile(const m47::FileDialogRequest& request) override;
+    std::optional<QString> chooseColumns(const QStringList& presets, const QString& current) override;
 
 private:
     int answerBox(const Box& box);
@@ -61,4 +73,5 @@ private:
 
     QList<std::optional<m47::FileDialogAnswer>> m_openAnswers;
     QList<std::optional<m47::FileDialogAnswer>> m_saveAnswers;
+    QList<std::optional<QString>> m_columnsAnswers;
 };
