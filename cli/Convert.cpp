@@ -74,10 +74,16 @@ std::string usage()
     const std::string coordFiles = "AD" + joined(Product::CoordList, &OutputKind::extension, "/");
     const std::string jobFiles = "İŞ" + joined(Product::Job, &OutputKind::extension, "") + " + İŞ"
                                  + joined(Product::Job, &OutputKind::companion, "");
-    // Every kind read, and the kinds by what they give.
+    // Every kind read, and the kinds by what they give; a name end that kinds told apart by their
+    // content share is named once in each.
     std::string all, observations, coordinates;
+    std::set<std::string_view> listed;
+    std::set<std::pair<std::string_view, core::Reads>> listedByProduct;
     for (const core::InputKind* k : core::inputKindsListed()) {
-        all.append(all.empty() ? "" : ", ").append(k->nameEnd);
+        if (listed.insert(k->nameEnd).second)
+            all.append(all.empty() ? "" : ", ").append(k->nameEnd);
+        if (!listedByProduct.insert({k->nameEnd, k->reads}).second)
+            continue;
         std::string& same = k->reads == core::Reads::Observations ? observations : coordinates;
         same.append(same.empty() ? "" : " ").append(k->nameEnd);
     }

@@ -2,14 +2,18 @@
 
 #include "base/Codepage.h"
 #include "core/DelimitedReader.h"
+#include "core/GsiSurveyReader.h"
 #include "core/GtsReader.h"
 #include "core/Hesap.h"
+#include "core/LandXmlReader.h"
 #include "core/NikonReader.h"
 #include "core/Readers.h"
+#include "core/SdrReader.h"
 #include "core/Survey.h"
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 
 namespace core {
@@ -55,8 +59,37 @@ Fit recogniseGts(const InputKind& kind, const FileSample& sample)
     return byNameEnd(kind, sample);
 }
 
+// A GSI file with observation words; one with coordinate words alone is the coordinate kind's, "GSI".
+Fit gsiObservations(const InputKind&, const FileSample& sample)
+{
+    return holdsGsiObservations(sample.head) ? Fit::ByContent : Fit::No;
+}
+
+// A LandXML document: its root element in the first bytes, "<LandXML" or with a namespace prefix
+// "<land:LandXML"; otherwise by the name's end.
+Fit landXmlByContent(const InputKind& kind, const FileSample& sample)
+{
+    constexpr std::string_view kRoot = "LandXML";
+    const std::string_view head = sample.head;
+    for (std::size_t at = head.find(kRoot); at != std::string_view::npos; at = head.find(kRoot, at + 1)) {
+        std::size_t start = at;
+        if (start > 0 && head[start - 1] == ':') // a prefix: letters, digits, '-', '_', '.'
+            for (--start; start > 0 && head[start - 1] != '<'; --start) {
+                const char c = head[start - 1];
+                if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+                    break;
+            }
+        const std::size_t end = at + kRoot.size();
+        const bool nameEnds
+            = end == head.size() || std::string_view(" \t\r\n>/").find(head[end]) != std::string_view::npos;
+        if (start > 0 && head[start - 1] == '<' && nameEnds)
+            return Fit::ByContent;
+    }
+    return byNameEnd(kind, sample);
+}
+
 // clang-format off
-constexpr std::array<InputKind, 8> kInputs = {{
+constexpr std::array<InputKind, 11> kInputs = {{
     // id     name end  pattern   reads                 layout head  recognise   load
     {"M47", ".M47", "*.m47", Reads::Observations, -1,      0, byNameEnd, loadObservations},
     {"NCN", ".NCN", "*.NCN", Reads::Coordinates,   0,      0, byNameEnd, loadCoordinates},
@@ -65,6 +98,9 @@ constexpr std::array<InputKind, 8> kInputs = {{
     {"GSI", ".GSI", "*.GSI", Reads::Coordinates,  -1,      0, byNameEnd, loadCoordinates},
     {"NIKON", ".RAW", "*.raw", Reads::Observations, -1, 1024, recogniseNikon, loadSurvey<readNikon>},
     {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts>},
+    {"GSIO", ".GSI", "*.GSI", Reads::Observations, -1,  4096, gsiObservations, loadSurvey<readGsiSurvey>},
+    {"SDR", ".SDR", "*.sdr", Reads::Observations, -1,    512, recogniseSdr, loadSurvey<readSdr>},
+    {"LANDXML", ".XML", "*.xml", Reads::Observations, -1, 4096, landXmlByContent, loadSurvey<readLandXml>},
     // Last, so that a format of keywords wins a tie of contents.
     {"TXT", ".TXT", "*.txt;*.csv", Reads::Coordinates, -1, 4096, recogniseDelimited, loadDelimited},
 }};
@@ -173,9 +209,14 @@ std::string openDialogFilter(int coordOrder)
 {
     std::string names;
     std::string patterns;
+    std::vector<std::string_view> offered;
     for (const InputKind* k : inputKindsListed()) {
         if (k->coordLayout >= 0 && k->coordLayout != coordOrder)
             continue;
+        // A kind told from another by content is found among the files of the other's pattern.
+        if (std::find(offered.begin(), offered.end(), k->pattern) != offered.end())
+            continue;
+        offered.push_back(k->pattern);
         if (!names.empty()) {
             names += ',';
             patterns += ';';

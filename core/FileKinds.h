@@ -99,7 +99,7 @@ bool readsLineByLine(const InputKind& kind) noexcept;
 std::string kindsLookedFor();
 
 // The open dialog's one filter: the kinds offered always and the coordinate list of `coordOrder`,
-// "M47,GSI,NIKON,NKT|*.m47;*.GSI;*.raw;*.NKT".
+// "M47,GSI,NIKON,GTS7,SDR,LANDXML,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.NKT".
 std::string openDialogFilter(int coordOrder);
 
 // ---------------------------------------------------------------------------------------------

@@ -163,6 +163,31 @@ void readRawGsiFields(std::string_view line, GsiFields& out) noexcept
         readFields<SignCutter>(line, out);
 }
 
+bool nextGsiWord(std::string_view& rest, GsiWord& word) noexcept
+{
+    if (rest.starts_with('*'))
+        rest.remove_prefix(1);
+    const std::size_t start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos) {
+        rest = {};
+        return false;
+    }
+    rest.remove_prefix(start);
+    const std::size_t end = std::min(rest.find(' '), rest.size());
+    word = GsiWord{};
+    word.text = rest.substr(0, end);
+    rest.remove_prefix(end);
+    word.index = word.text.substr(0, 2);
+    constexpr std::size_t kSign = 6; // index 2, information 4
+    if (word.text.size() > kSign + 1 && (word.text[kSign] == '+' || word.text[kSign] == '-')) {
+        word.wellFormed = true;
+        word.unit = word.text[kSign - 1];
+        word.negative = word.text[kSign] == '-';
+        word.data = word.text.substr(kSign + 1);
+    }
+    return true;
+}
+
 std::string_view splitAtSigns(std::string_view line, std::string& out)
 {
     out.clear();

@@ -31,6 +31,23 @@ GsiFields readGsiFields(std::string_view line) noexcept;
 // one GsiFields for all its lines.
 void readRawGsiFields(std::string_view line, GsiFields& out) noexcept;
 
+// One word of a GSI block, as the instrument writes it: two characters of word index, four of
+// information (the last of them names the unit), the sign and the data, 8 characters in GSI-8 and 16
+// in GSI-16: "21.102+17920860" is the Hz circle reading 179.20860 gon.
+struct GsiWord
+{
+    std::string_view text; // the word as it stands
+    bool wellFormed = false; // long enough for index, information, sign and at least one data character
+    std::string_view index; // "21"; the first two characters also of a word that is not well formed
+    char unit = '\0'; // the last character of the information
+    bool negative = false;
+    std::string_view data;
+};
+
+// Cuts the next word from `rest`, the rest of a block (words stand between blanks; a GSI-16 block's
+// leading "*" is not part of its first word), and moves `rest` past it. False when no word is left.
+bool nextGsiWord(std::string_view& rest, GsiWord& word) noexcept;
+
 // The line with quotes and each "+" turned into a space and a space put before each "-", written
 // into `out`; gives the view of it. readRawGsiFields reads lines without this copy.
 std::string_view splitAtSigns(std::string_view line, std::string& out);

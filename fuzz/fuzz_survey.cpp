@@ -5,9 +5,12 @@
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
 #include "core/DelimitedReader.h"
+#include "core/GsiSurveyReader.h"
 #include "core/GtsReader.h"
+#include "core/LandXmlReader.h"
 #include "core/LineList.h"
 #include "core/NikonReader.h"
+#include "core/SdrReader.h"
 #include "core/Survey.h"
 
 #include <cstddef>
@@ -31,9 +34,7 @@ void readDelimitedByDefault(const core::LineList& lines, core::SurveyBuilder& bu
 const std::vector<Read>& readers()
 {
     static const std::vector<Read> all = {
-        core::readNikon,
-        core::readGts,
-        readDelimitedByDefault,
+        core::readNikon, core::readGts, core::readGsiSurvey, core::readSdr, core::readLandXml, readDelimitedByDefault,
     };
     return all;
 }

@@ -5,10 +5,15 @@
 #   OpenGL, Test; the windows and offscreen platform plugins), Qt's Turkish translations.
 # Everything goes into one cache folder outside the clone, named after the versions and the recipe:
 #   ${M47_WINDOWS_DEPS_CACHE:-~/.cache/m47format}/windows-deps-r<recipe>-qt<v>-zlib<v>-libzip<v>
+# tinyxml2 (static, for the LandXML reader) has a folder of its own beside it, so that adding or
+# changing it never costs the hour of rebuilding Qt:
+#   ${M47_WINDOWS_DEPS_CACHE:-~/.cache/m47format}/windows-tinyxml2-r<recipe>-<v>
 # A folder that is complete (it holds .complete) is used as it is. The last line printed is the
-# folder. Runs as root or with sudo (apt-get).
-#   tools/build-windows-deps.sh            builds when needed, prints the folder
-#   tools/build-windows-deps.sh --print    prints the folder only, builds nothing
+# folder of Qt, zlib and libzip. Runs as root or with sudo (apt-get).
+#   tools/build-windows-deps.sh                   builds when needed, prints the folder
+#   tools/build-windows-deps.sh --print           prints the folder only, builds nothing
+#   tools/build-windows-deps.sh --print-tinyxml2  prints tinyxml2's folder only, builds nothing
+#   tools/build-windows-deps.sh --tinyxml2        builds tinyxml2 alone when needed, prints its folder
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -20,7 +25,7 @@ version_of() {
     dpkg-query -W -f='${Version}' "$1" 2>/dev/null | sed 's/^[0-9]*://; s/[^A-Za-z0-9.+~-]/_/g'
 }
 
-needed=(qt6-base-dev-tools qt6-base-dev qt6-translations-l10n zlib1g-dev libzip-dev
+needed=(qt6-base-dev-tools qt6-base-dev qt6-translations-l10n zlib1g-dev libzip-dev libtinyxml2-dev
         g++-mingw-w64-x86-64-posix cmake ninja-build perl dpkg-dev xz-utils)
 install_missing "${needed[@]}"
 
@@ -31,17 +36,28 @@ zlib_version=$(version_of zlib1g-dev)
 libzip_version=$(version_of libzip-dev)
 cache_root=${M47_WINDOWS_DEPS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/m47format}
 prefix=$cache_root/windows-deps-r$recipe-qt$qt_version-zlib$zlib_version-libzip$libzip_version
+# tinyxml2's own recipe: raise it with every change to how tinyxml2 is built.
+tinyxml2_recipe=1
+tinyxml2_version=$(version_of libtinyxml2-dev)
+tinyxml2_prefix=$cache_root/windows-tinyxml2-r$tinyxml2_recipe-$tinyxml2_version
 
-if [ "${1:-}" = --print ] || [ -f "$prefix/.complete" ]; then
+case "${1:-}" in
+--print)
     echo "$prefix"
     exit 0
-fi
+    ;;
+--print-tinyxml2)
+    echo "$tinyxml2_prefix"
+    exit 0
+    ;;
+esac
 
-# The source packages of exactly the installed versions.
-work=$cache_root/work
-rm -rf "$prefix" "$work"
-mkdir -p "$prefix" "$work"
-if ! apt-get source --print-uris qt6-base >/dev/null 2>&1; then
+# The helpers below use the variables work, prefix and toolchain of their caller: the build of
+# Qt, zlib and libzip sets them globally, build_tinyxml2 as its locals (bash scopes dynamically).
+
+# Debian's source entries (deb-src), added once.
+add_deb_src() {
+    apt-get source --print-uris qt6-base >/dev/null 2>&1 && return 0
     log "adding Debian's source entries (deb-src)"
     . /etc/os-release
     as_root tee /etc/apt/sources.list.d/m47format-deb-src.sources >/dev/null <<EOF
@@ -58,7 +74,8 @@ Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
     as_root apt-get update -qq
-fi
+}
+# The source packages of exactly the installed versions.
 source_of() {
     local bin=$1 src=$2 full
     full=$(dpkg-query -W -f='${source:Version}' "$bin")
@@ -69,14 +86,10 @@ source_of() {
     }
     find "$work" -mindepth 1 -maxdepth 1 -type d -name "$src*" | head -1
 }
-log "fetching the sources"
-qt_src=$(source_of qt6-base-dev-tools qt6-base)
-zlib_src=$(source_of zlib1g-dev zlib)
-libzip_src=$(source_of libzip-dev libzip)
 
 jobs=$(nproc)
-toolchain=$work/mingw-w64-posix.cmake
-cat >"$toolchain" <<EOF
+write_toolchain() {
+    cat >"$toolchain" <<EOF
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
@@ -88,6 +101,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 EOF
+}
 
 # Builds one CMake project from SRC into the prefix; the log stays in the work folder.
 cmake_build() {
@@ -107,6 +121,51 @@ cmake_build() {
     }
     log "$name built in $((SECONDS - started)) s"
 }
+
+# pkg-config files name the folder relative to themselves, so the cache can move.
+relocate_pkgconfig() {
+    find "$prefix" -name '*.pc' -path '*/pkgconfig/*' -exec sed -i "s|$prefix|\${pcfiledir}/../..|g" {} +
+}
+
+# tinyxml2 as a static library (nothing to ship beside the programs), in its own folder and work
+# folder, so that it builds while another run of this script uses the shared work folder.
+build_tinyxml2() {
+    [ -f "$tinyxml2_prefix/.complete" ] && return 0
+    local prefix=$tinyxml2_prefix work=$cache_root/work-tinyxml2
+    local toolchain=$work/mingw-w64-posix.cmake src
+    rm -rf "$prefix" "$work"
+    mkdir -p "$prefix" "$work"
+    add_deb_src
+    log "fetching the sources of tinyxml2"
+    src=$(source_of libtinyxml2-dev tinyxml2)
+    write_toolchain
+    cmake_build tinyxml2 "$src" -DBUILD_SHARED_LIBS=OFF -DBUILD_TESTING=OFF -Dtinyxml2_BUILD_TESTING=OFF
+    relocate_pkgconfig
+    rm -rf "$work"
+    touch "$prefix/.complete"
+    log "ready: $prefix"
+}
+
+build_tinyxml2
+if [ "${1:-}" = --tinyxml2 ]; then
+    echo "$tinyxml2_prefix"
+    exit 0
+fi
+if [ -f "$prefix/.complete" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+work=$cache_root/work
+toolchain=$work/mingw-w64-posix.cmake
+rm -rf "$prefix" "$work"
+mkdir -p "$prefix" "$work"
+add_deb_src
+log "fetching the sources"
+qt_src=$(source_of qt6-base-dev-tools qt6-base)
+zlib_src=$(source_of zlib1g-dev zlib)
+libzip_src=$(source_of libzip-dev libzip)
+write_toolchain
 
 # Debian's repacked zlib leaves out the win32 folder, whose version resource its CMake build links
 # into the DLL; a one-string resource script stands in for it.
@@ -144,8 +203,7 @@ for f in "$prefix"/runtime/*.dll; do
     [ -s "$f" ] || { log "no $(basename "$f") from MinGW-w64"; exit 1; }
 done
 
-# pkg-config files name the folder relative to themselves, so the cache can move.
-find "$prefix" -name '*.pc' -path '*/pkgconfig/*' -exec sed -i "s|$prefix|\${pcfiledir}/../..|g" {} +
+relocate_pkgconfig
 rm -rf "$work"
 touch "$prefix/.complete"
 log "ready: $(du -sh "$prefix" | cut -f1) in $prefix"

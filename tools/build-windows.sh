@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Windows installer on Debian 12 (as root, or with sudo for apt-get):
-#   1. the Windows Qt, libzip and zlib from Debian's sources (tools/build-windows-deps.sh; cached);
+#   1. the Windows Qt, libzip, zlib and tinyxml2 from Debian's sources (tools/build-windows-deps.sh;
+#      cached);
 #   2. m47format.exe, m47conv.exe and the tests with MinGW-w64 (preset windows);
 #   3. the program gathered with its DLLs, platform plugin and Turkish translations in
 #      build/windows/M47Format (what windeployqt does on Windows);
@@ -13,15 +14,16 @@ root=$PWD
 . tools/lib.sh
 install_missing nsis googletest binutils-mingw-w64-x86-64
 
-step "Windows dependencies (Qt, libzip, zlib)"
+step "Windows dependencies (Qt, libzip, zlib, tinyxml2)"
 deps=$(bash tools/build-windows-deps.sh | tail -1)
+tinyxml2=$(bash tools/build-windows-deps.sh --print-tinyxml2)
 took "dependencies"
-export M47_WINDOWS_DEPS=$deps
+export M47_WINDOWS_DEPS=$deps M47_WINDOWS_TINYXML2=$tinyxml2
 
 step "the program for Windows (MinGW-w64)"
 out=$root/build/windows
 mkdir -p "$out"
-cmake --preset windows -DM47_WINDOWS_DEPS="$deps" >"$out/configure.log" || {
+cmake --preset windows -DM47_WINDOWS_DEPS="$deps" -DM47_WINDOWS_TINYXML2="$tinyxml2" >"$out/configure.log" || {
     cat "$out/configure.log"
     exit 1
 }

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake git pkg-config
     libgtest-dev libgmock-dev libbenchmark-dev
     qt6-base-dev qt6-base-dev-tools qt6-translations-l10n libgl-dev
-    libzip-dev
+    libzip-dev libtinyxml2-dev
     xvfb xauth locales clang-format-14
     clang
     python3-ezdxf

@@ -148,6 +148,7 @@ private slots:
     void saveButtonRunsTheSaveCommand();
 
     void errorBoxAfterBadLine();
+    void otherInstrumentsFiles();
     void readFailures_data();
     void readFailures();
 
@@ -515,7 +516,9 @@ void MainWindowTest::openDialogsFollowTheLastFile()
     const m47::FileDialogRequest& first = m_ui->openRequests.at(0);
     QCOMPARE(first.title, QStringLiteral("Dosya"));
     QCOMPARE(first.defaultSuffix, QStringLiteral("m47"));
-    QCOMPARE(first.filter, QStringLiteral("M47,GSI,NIKON,GTS7,TXT,NKT|*.m47;*.GSI;*.raw;*.gt7;*.txt;*.csv;*.NKT"));
+    QCOMPARE(
+        first.filter,
+        QStringLiteral("M47,GSI,NIKON,GTS7,SDR,LANDXML,TXT,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.txt;*.csv;*.NKT"));
     QCOMPARE(first.fileName, QString());
     QCOMPARE(m_ui->openRequests.at(1).directory, folder);
     QCOMPARE(m_form->saveDialog().directory, folder);
@@ -1191,6 +1194,33 @@ void MainWindowTest::saveButtonRunsTheSaveCommand()
 
 // ---------------------------------------------------------------------------------------------
 // Failures
+
+// A field file of another instrument opens as observations; the points it leaves without
+// coordinates are told once after the load, a file in feet is named in the status bar until a file
+// in metres follows.
+void MainWindowTest::otherInstrumentsFiles()
+{
+    m_form = start();
+    m_ui->boxAnswers << m47::IdOk;
+    openByCommand(fixture(QStringLiteral("../survey/nikon/ada.raw")));
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QCOMPARE(m_ui->boxes[0].text,
+             QStringLiteral("1 noktanın koordinatı hesaplanamadı: 1 noktada istasyonun yöneltmesi yok"));
+    QCOMPARE(m_ui->boxes[0].caption, QStringLiteral("Uyarı"));
+    QCOMPARE(m_ui->boxes[0].style, BoxStyle::OkWarning);
+    const core::Workspace& ws = m_form->workspace();
+    QCOMPARE(QString::fromStdString(ws.SourceType), QStringLiteral("NIKON"));
+    QCOMPARE(m_form->Page->tabText(1), QStringLiteral("YDE"));
+    QCOMPARE(m_form->ListBox1->model()->rowCount(), 10);
+    QCOMPARE(m_form->ListBox2->model()->rowCount(), 10);
+    QCOMPARE(m_form->panelText(1), QStringLiteral("M47Format — Total Station veri dönüştürücü"));
+
+    openByCommand(fixture(QStringLiteral("../survey/nikon/feet.raw")));
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QCOMPARE(m_form->panelText(1), QStringLiteral("Dosyanın uzunlukları ABD ölçme fiti; metreye çevrildi"));
+    openByCommand(fixture(Ada));
+    QCOMPARE(m_form->panelText(1), QStringLiteral("M47Format — Total Station veri dönüştürücü"));
+}
 
 void MainWindowTest::errorBoxAfterBadLine()
 {

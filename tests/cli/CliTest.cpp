@@ -39,6 +39,21 @@ TEST_F(CliTest, RawFileGivesAngleAndCoordinateLists)
     EXPECT_NE(r.out.find("ada.ymk"), std::string::npos);
 }
 
+// Another instrument's field file, known by its first record, gives the lists its reader builds.
+TEST_F(CliTest, SdrFileGivesTheListsOfItsReader)
+{
+    const auto in = dir.write("ayak.dat", testutil::readBytes(fs::path(M47_TEST_DATA) / "survey/sdr/ayak2x.sdr"));
+    const Cli r = runCli({"--coord", "nkt", core::pathToUtf8(in)});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(testutil::readBytes(dir.path() / "ayak.yde"),
+              testutil::joinCrLf({"1 0.0000 0.0000 0.000 1.524 \"------\"",
+                                  "3 100.0000 100.0000 30.480 1.524 \"K\xD6\xDE\x45\"",
+                                  "2 0.0000 100.0000 30.480 1.524 \"\""}));
+    EXPECT_EQ(testutil::readBytes(dir.path() / "ayak.nkt"),
+              testutil::joinCrLf({" 3", "1524.000 914.400 30.480 1 \"\xDE\x41NT\xDDYE\"",
+                                  "1524.000 883.920 30.480 3 \"K\xD6\xDE\x45\"", "1554.480 914.400 30.480 2 \"\""}));
+}
+
 TEST_F(CliTest, GsiGivesCoordinatesAndAJobPairWithRebuiltHeaders)
 {
     const auto in = dir.write("kadastro2024.gsi", "*110012+0000000000000P12 81..00+0000000450123456 "
@@ -291,26 +306,27 @@ TEST(FileKinds, UsageOfM47conv)
 {
     const testutil::Cli help = testutil::runCli({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out,
-              "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [--columns SIRA] "
-              "[-o KLASÖR] [--] DOSYA...\n"
-              "\n"
-              "Total station dosyalarını (.M47, .GSI, .RAW, .GT7, .TXT, .NCN, .XYZ, .NKT) listelere çevirir.\n"
-              "  .M47 .RAW .GT7     -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
-              "  .GSI .TXT .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
-              "\n"
-              "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
-              "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
-              "  --drawing cad|dwg|dxf noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
-              "  --columns SIRA      metin dosyalarının (.TXT, .CSV) sütun sırası (varsayılan ad,y,x,z,kod):\n"
-              "                      ad nokta adı, y sağa, x yukarı, z kot, kod, - atlanan sütun;\n"
-              "                      örnekler: ad,y,x,z,kod, ad,x,y,z,kod, ad,kod,y,x,z, ad,y,x,z, ad,x,y,z\n"
-              "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
-              "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
-              "  --help, --version\n"
-              "\n"
-              "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
-              "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n");
+    EXPECT_EQ(
+        help.out,
+        "Kullanım: m47conv [--angle yde|ymk] [--coord ncn|xyz|nkt] [--drawing cad|dwg|dxf] [--columns SIRA] "
+        "[-o KLASÖR] [--] DOSYA...\n"
+        "\n"
+        "Total station dosyalarını (.M47, .GSI, .RAW, .GT7, .SDR, .XML, .TXT, .NCN, .XYZ, .NKT) listelere çevirir.\n"
+        "  .M47 .RAW .GT7 .GSI .SDR .XML -> AD.yde veya AD.ymk ve AD.ncn/.xyz/.nkt\n"
+        "  .GSI .TXT .NCN .XYZ .NKT -> AD.ncn/.xyz/.nkt ve iş dosyaları İŞ.DAT + İŞ.INX\n"
+        "\n"
+        "  --angle yde|ymk     açı listesi tipi (varsayılan yde)\n"
+        "  --coord ncn|xyz|nkt koordinat listesi tipi (varsayılan ncn)\n"
+        "  --drawing cad|dwg|dxf noktaların çizimi de: AD.cad, AD.dwg (AutoCAD 2000) veya AD.dxf\n"
+        "  --columns SIRA      metin dosyalarının (.TXT, .CSV) sütun sırası (varsayılan ad,y,x,z,kod):\n"
+        "                      ad nokta adı, y sağa, x yukarı, z kot, kod, - atlanan sütun;\n"
+        "                      örnekler: ad,y,x,z,kod, ad,x,y,z,kod, ad,kod,y,x,z, ad,y,x,z, ad,x,y,z\n"
+        "  -o KLASÖR           çıktı klasörü (varsayılan: girdinin klasörü)\n"
+        "  Koordinat listeleri --coord ile seçilen tipte okunur (program ayarındaki gibi).\n"
+        "  --help, --version\n"
+        "\n"
+        "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
+        "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n");
 }
 
 // Delimited text is read in the order --columns names (the default without it) and gives the

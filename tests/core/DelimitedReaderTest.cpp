@@ -262,10 +262,10 @@ INSTANTIATE_TEST_SUITE_P(Table, DelimitedKind, testing::Values(
     KindCase{"RawFileContent", ".DAT", "A,ST1,4512345.678,512345.678,105.250,1.550\r\n", "-"},
     KindCase{"GsiContent", ".DAT", "*110001+0000000000000ST1 84..00+0000000512345678 85..00+0000004512345678\r\n", "-"},
     KindCase{"GsiWordsWithoutStar", ".DAT", "110001+00000ST1 84..00+05123456 85..00+45123456 86..00+00001052\r\n", "-"},
-    KindCase{"SdrRecords", ".DAT", "00NMSDR33 V04-04.02\r\n08KI0001 1000.000 2000.000 100.000 STN\r\n", "-"},
+    KindCase{"SdrRecords", ".DAT", "00NMSDR33 V04-04.02\r\n08KI0001 1000.000 2000.000 100.000 STN\r\n", "SDR"},
     KindCase{"TopconKeywords", ".DAT", "XYZ 1000.000,2000.000,100.000\r\nXYZ 1001.000,2001.000,101.000\r\n", "GTS7"},
     KindCase{"NikonRecords", ".DAT", "CO,Nikon RAW\r\nUP,1,2,3\r\n", "NIKON"},
-    KindCase{"LandXml", ".DAT", "<?xml version=\"1.0\"?>\r\n<LandXML>\r\n", "-"}
+    KindCase{"LandXml", ".DAT", "<?xml version=\"1.0\"?>\r\n<LandXML>\r\n", "LANDXML"}
 ), [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 

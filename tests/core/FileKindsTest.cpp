@@ -9,14 +9,16 @@
 
 namespace {
 
-// Every name a person or a program picks a kind by is taken once.
+// Every name a person or a program picks a kind by is taken once. A name end and pattern may be
+// shared only by a later kind that tells its files apart by their content.
 TEST(FileKinds, NamesAreUnique)
 {
     std::set<std::string_view> ids, nameEnds, patterns;
     for (const core::InputKind& k : core::inputKinds()) {
         EXPECT_TRUE(ids.insert(k.id).second) << k.id;
-        EXPECT_TRUE(nameEnds.insert(k.nameEnd).second) << k.nameEnd;
-        EXPECT_TRUE(patterns.insert(k.pattern).second) << k.pattern;
+        const bool byContent = k.headBytes > 0;
+        EXPECT_TRUE(nameEnds.insert(k.nameEnd).second || byContent) << k.nameEnd;
+        EXPECT_TRUE(patterns.insert(k.pattern).second || byContent) << k.pattern;
     }
     std::set<std::string_view> outIds, extensions, filters, cliNames;
     std::set<std::pair<core::Product, int>> orders;
@@ -33,9 +35,12 @@ TEST(FileKinds, NamesAreUnique)
 
 TEST(FileKinds, OpenDialogOffersTheChosenCoordinateListOnly)
 {
-    EXPECT_EQ(core::openDialogFilter(0), "M47,GSI,NIKON,GTS7,TXT,NCN|*.m47;*.GSI;*.raw;*.gt7;*.txt;*.csv;*.NCN");
-    EXPECT_EQ(core::openDialogFilter(1), "M47,GSI,NIKON,GTS7,TXT,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.txt;*.csv;*.XYZ");
-    EXPECT_EQ(core::openDialogFilter(2), "M47,GSI,NIKON,GTS7,TXT,NKT|*.m47;*.GSI;*.raw;*.gt7;*.txt;*.csv;*.NKT");
+    EXPECT_EQ(core::openDialogFilter(0),
+              "M47,GSI,NIKON,GTS7,SDR,LANDXML,TXT,NCN|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.txt;*.csv;*.NCN");
+    EXPECT_EQ(core::openDialogFilter(1),
+              "M47,GSI,NIKON,GTS7,SDR,LANDXML,TXT,XYZ|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.txt;*.csv;*.XYZ");
+    EXPECT_EQ(core::openDialogFilter(2),
+              "M47,GSI,NIKON,GTS7,SDR,LANDXML,TXT,NKT|*.m47;*.GSI;*.raw;*.gt7;*.sdr;*.xml;*.txt;*.csv;*.NKT");
 }
 
 struct SaveCase
@@ -80,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveDialogTest, testing::Values(
 ), [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
 
-// Each kind is known by its name's end in any ASCII case.
+// Each kind is known by its name's end in any ASCII case; a name end two kinds share names the
+// first of them.
 TEST(FileKinds, EachKindKnownByItsName)
 {
     for (const core::InputKind& k : core::inputKinds()) {
@@ -88,7 +94,13 @@ TEST(FileKinds, EachKindKnownByItsName)
         for (char c : k.nameEnd)
             lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         const core::InputKind* found = core::recognise(core::inputKinds(), {core::nameEndOf(lower), {}});
-        EXPECT_EQ(found, &k) << lower;
+        const core::InputKind* first = &k;
+        for (const core::InputKind& other : core::inputKinds())
+            if (other.nameEnd == k.nameEnd) {
+                first = &other;
+                break;
+            }
+        EXPECT_EQ(found, first) << lower;
     }
 }
 
