@@ -372,7 +372,7 @@ TEST(LandXmlReader, RecognisedByItsRootElement)
     EXPECT_EQ(kindOf(".TXT", "<?xml version=\"1.0\"?>\r\n<LandXML xmlns=\"x\">"), "LANDXML");
     EXPECT_EQ(kindOf(".M47", "<land:LandXML xmlns:land=\"x\">"), "LANDXML");
     EXPECT_EQ(kindOf(".XML", "<?xml version=\"1.0\"?><kml/>"), "LANDXML"); // by the name; the reader refuses it
-    EXPECT_EQ(kindOf(".DWG", "<LandXMLx/> http://www.landxml.org/schema/LandXML-1.2"), "-");
+    EXPECT_EQ(kindOf(".DAT", "<LandXMLx/> http://www.landxml.org/schema/LandXML-1.2"), "-");
     EXPECT_EQ(kindOf(".GSI", "*110001+0000000000000P01 81..00+0000000012345678 "), "GSI");
     EXPECT_EQ(kindOf(".M47", "A,ST1,4512345.678,512345.678,105.250,1.550\r\n"), "M47");
     // The examples of the other kinds stay theirs.
