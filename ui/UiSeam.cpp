@@ -1,5 +1,7 @@
 #include "ui/UiSeam.h"
 
+#include "ui/PointFileDialog.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -157,6 +159,16 @@ std::optional<FileDialogAnswer> QtUiSeam::openFile(const FileDialogRequest& requ
 std::optional<FileDialogAnswer> QtUiSeam::saveFile(const FileDialogRequest& request)
 {
     return runDialog(m_parent, request, QFileDialog::AcceptSave);
+}
+
+std::optional<PointFileChoices> QtUiSeam::pointFileOptions(const PointFileRequest& request,
+                                                           const PointFileChoices& start)
+{
+    PointFileDialog dialog(request, m_parent);
+    dialog.setChoices(start);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choices();
 }
 
 } // namespace m47

@@ -68,6 +68,12 @@ public:
             return {};
         return m47::FileDialogAnswer{saveAs, 1};
     }
+    // The benchmarks save lists, never point files.
+    std::optional<m47::PointFileChoices> pointFileOptions(const m47::PointFileRequest&,
+                                                          const m47::PointFileChoices&) override
+    {
+        return {};
+    }
 };
 
 // Counts the paintings of a list's viewport.

@@ -3,6 +3,7 @@
 #include "ui/UiSeam.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,12 @@ public:
     void answerSave(const QString& path, int filterIndex = 1);
     void cancelSave();
 
+    // The options dialogs of point files asked so far, with the choices each started on.
+    QList<QPair<m47::PointFileRequest, m47::PointFileChoices>> pointFileRequests;
+    // The next options dialog of a point file closes with `choices`, or is cancelled.
+    void answerPointFile(const m47::PointFileChoices& choices);
+    void cancelPointFile();
+
     // The texts of the plain messages, and of the other boxes, in order.
     QStringList plainMessages() const;
     QStringList boxTexts() const;
@@ -51,6 +58,8 @@ public:
     void plainMessage(const QString& text) override;
     std::optional<m47::FileDialogAnswer> openFile(const m47::FileDialogRequest& request) override;
     std::optional<m47::FileDialogAnswer> saveFile(const m47::FileDialogRequest& request) override;
+    std::optional<m47::PointFileChoices> pointFileOptions(const m47::PointFileRequest& request,
+                                                          const m47::PointFileChoices& start) override;
 
 private:
     int answerBox(const Box& box);
@@ -61,4 +70,5 @@ private:
 
     QList<std::optional<m47::FileDialogAnswer>> m_openAnswers;
     QList<std::optional<m47::FileDialogAnswer>> m_saveAnswers;
+    QList<std::optional<m47::PointFileChoices>> m_pointFileAnswers;
 };
