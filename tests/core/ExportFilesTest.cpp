@@ -4,6 +4,7 @@
 
 #include "base/Codepage.h"
 #include "base/Errors.h"
+#include "core/Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,50 @@ TEST(StageExport, FileAndTableInOneTransaction)
     EXPECT_EQ(core::stageExport(plain, dir / "yeni.gsi", {"x", {}}), (std::vector<fs::path>{dir / "yeni.gsi"}));
     plain.commit();
     EXPECT_FALSE(fs::exists(dir / "yeni-adlar.txt"));
+}
+
+// A point file read back by the program's own reader of that kind gives the same points: names,
+// values to the list's 3 decimals and, where the kind carries them, codes.
+TEST(ExportRoundTrip, ReadersOfTheKindsGiveThePointsBack)
+{
+    struct Case
+    {
+        core::ExportKind kind;
+        const char* file;
+        bool codes;
+    };
+    const Case cases[] = {
+        {core::ExportKind::Gsi16, "geri.gsi", false},
+        {core::ExportKind::Gsi8, "geri8.gsi", false},
+        {core::ExportKind::Sdr33, "geri.sdr", true},
+        {core::ExportKind::LandXml, "geri.xml", true},
+    };
+    const std::vector<core::Point> points{
+        {"P1", 12345.678L, 54321.001L, 123.45L, "KOSE"},
+        {"P2", -12.5L, -0.004L, -7.0L, "AGAC"},
+        {"1000", 0.0L, 99999.999L, 0.001L, "SINIR"},
+    };
+    testutil::TempFolder dir;
+    core::ExportOptions options;
+    options.jobName = "GERI";
+    options.time = {2026, 12, 17, 9, 5, 0};
+    for (const Case& c : cases) {
+        const fs::path file = dir.write(c.file, core::exportPoints(points, c.kind, options).text);
+        const core::InputKind* kind = core::recogniseFile(file);
+        ASSERT_NE(kind, nullptr) << c.file;
+        core::Workspace ws;
+        ws.SourceType = kind->id;
+        const std::string path8 = core::utf8ToCp1254(core::pathToUtf8(file));
+        kind->load(ws, {file, path8, options.time, {}, {}, {}, {}});
+        const auto back = core::listPoints(ws.CoordList, ws.CoordOrder);
+        ASSERT_EQ(back.size(), points.size()) << c.file << " read as " << kind->id;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            core::Point expected = points[i];
+            if (!c.codes)
+                expected.code = back[i].code;
+            EXPECT_EQ(shown(back[i]), shown(expected)) << c.file << " read as " << kind->id;
+        }
+    }
 }
 
 } // namespace
