@@ -103,7 +103,8 @@ std::string usage()
              "  --help, --version\n"
              "\n"
              "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
-             "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n";
+             "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n"
+           + exportUsage();
 }
 
 fs::path withExtension(const fs::path& dir, const fs::path& stem, std::string_view ext)
@@ -134,6 +135,7 @@ struct OutputNames
 {
     const core::InputKind* kind = nullptr; // none: a file of no kind the program reads
     fs::path angle, coord, dat, inx, drawing; // empty when the kind does not give it
+    fs::path dir; // where they go
     std::string job; // the job name in cp1254, for the headers
 };
 
@@ -153,6 +155,7 @@ OutputNames outputNamesOf(const fs::path& input, const Options& options)
         return names;
     const fs::path dir = options.outputDir ? *options.outputDir : input.parent_path();
     const fs::path stem = input.stem();
+    names.dir = dir;
     names.coord = withExtension(dir, stem, listKind(core::Product::CoordList, options.coordOrder).extension);
     if (names.kind->reads == core::Reads::Observations) {
         names.angle = withExtension(dir, stem, listKind(core::Product::AngleList, options.angleOrder).extension);
@@ -321,14 +324,23 @@ Result convertFile(const fs::path& input, const Options& options)
 
     // All outputs of the input are put in place together or not at all.
     core::FileTransaction transaction;
+    // The coordinate list as written, for the exports: its temporary file, or the input it would be.
+    const Output* coordOutput = outputs[observations ? 1 : 0].get();
+    fs::path coordList = input;
     for (auto& o : outputs) {
         if (o->skipped) {
             result.skipped.push_back(o->path);
             continue;
         }
         result.written.push_back({o->path, core::fileExists(o->path)});
-        transaction.replace(o->path, o->writer->release(), o->backup);
+        const fs::path temp = o->writer->release();
+        if (o.get() == coordOutput)
+            coordList = temp;
+        transaction.replace(o->path, temp, o->backup);
     }
+    const ExportInput exportInput{coordList, options.coordOrder, names.dir, input.stem(), options.time};
+    for (const fs::path& p : stageExports(exportInput, options.exports, transaction))
+        result.written.push_back({p, core::fileExists(p)});
 #ifdef M47_CLI_DRAWING
     if (drawing) {
         drawing->write();
@@ -380,6 +392,11 @@ std::vector<fs::path> writtenBy(const fs::path& input, const Options& options)
     for (const fs::path* p : {&names.angle, &names.coord, &names.dat, &names.inx, &names.drawing})
         if (!p->empty() && fileKey(*p) != self)
             out.push_back(*p);
+    // An export is never the input: one that would be is refused with the outputs that are inputs.
+    if (names.kind) {
+        const std::vector<fs::path> exports = exportPathsOf(names.dir, input.stem(), options.exports);
+        out.insert(out.end(), exports.begin(), exports.end());
+    }
     return out;
 }
 
@@ -476,6 +493,12 @@ int run(const std::vector<std::string>& args, std::ostream& out, std::ostream& e
             if (!list)
                 return usageError(err, "geçersiz değer: " + a + " " + v);
             (a == "--angle" ? options.angleOrder : options.coordOrder) = list->order;
+            continue;
+        }
+        std::string exportError;
+        if (takeExportOption(args, i, options.exports, exportError)) {
+            if (!exportError.empty())
+                return usageError(err, exportError);
             continue;
         }
         if (a.size() > 1 && a[0] == '-')

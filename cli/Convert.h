@@ -1,5 +1,6 @@
 #pragma once
 
+#include "cli/Export.h"
 #include "core/JobFormat.h"
 
 #include <filesystem>
@@ -23,6 +24,8 @@ struct Options
     std::string drawing;
     // Delimited text: the column order ("ad,y,x,z,kod"); empty for the default.
     std::string columns;
+    // Point files and the stakeout list from the coordinate list (Export.h).
+    ExportRequest exports;
 };
 
 struct Written

@@ -19,6 +19,8 @@ inline constexpr std::string_view ValueDoesNotFitGsi8
     = "\"%s\" noktasının %s değeri (%s) GSI-8 alanına sığmıyor: en çok 8 hane. Dosya yazılmadı; GSI-16 seçin";
 inline constexpr std::string_view BadCsvSeparator = "\"%s\" CSV ayırıcısı olamaz";
 inline constexpr std::string_view CsvSeparatorIsDecimal = "CSV ayırıcısı ile ondalık işareti aynı olamaz";
+inline constexpr std::string_view BadCsvColumns
+    = "\"%s\" CSV sütunları olamaz: ad, y, x, z ve kod virgülle, her biri bir kez";
 inline constexpr std::string_view CsvNoColumns = "CSV dosyası için en az bir sütun seçin";
 
 inline constexpr std::string_view StationNotFound = "\"%s\" istasyon noktası listede yok";

@@ -105,7 +105,7 @@ constexpr std::array<InputKind, 11> kInputs = {{
     {"TXT", ".TXT", "*.txt;*.csv", Reads::Coordinates, -1, 4096, recogniseDelimited, loadDelimited},
 }};
 
-constexpr std::array<OutputKind, 9> kOutputs = {{
+constexpr std::array<OutputKind, 17> kOutputs = {{
     // id     product              order extension companion filter                cli    preselected
     {"YDE", Product::AngleList,  0, ".yde", "",     "YDE|*.yde",           "yde", false},
     {"YMK", Product::AngleList,  1, ".ymk", "",     "YMK|*.ymk",           "ymk", false},
@@ -116,6 +116,15 @@ constexpr std::array<OutputKind, 9> kOutputs = {{
     {"CAD", Product::Drawing,   -1, ".cad", "",     "CAD32 *.cad|*.cad",   "cad", false},
     {"DWG", Product::Drawing,   -1, ".dwg", "",     "AutoCAD *.dwg|*.dwg", "dwg", true},
     {"DXF", Product::Drawing,   -1, ".dxf", "",     "DXF *.dxf|*.dxf",     "dxf", false},
+    // The point files share their extensions where the instruments do: both GSI widths are ".gsi".
+    {"GSI16",   Product::Points, -1, ".gsi", "", "Leica GSI-16|*.gsi",   "gsi16",   false},
+    {"GSI8",    Product::Points, -1, ".gsi", "", "Leica GSI-8|*.gsi",    "gsi8",    false},
+    {"SDR33",   Product::Points, -1, ".sdr", "", "Sokkia SDR33|*.sdr",   "sdr33",   false},
+    {"NIKON",   Product::Points, -1, ".csv", "", "Nikon|*.csv",          "nikon",   false},
+    {"TOPCON",  Product::Points, -1, ".txt", "", "Topcon|*.txt",         "topcon",  false},
+    {"CASS",    Product::Points, -1, ".dat", "", "CASS|*.dat",           "cass",    false},
+    {"LANDXML", Product::Points, -1, ".xml", "", "LandXML 1.2|*.xml",    "landxml", false},
+    {"CSV",     Product::Points, -1, ".csv", "", "CSV|*.csv",            "csv",     false},
 }};
 // clang-format on
 
@@ -259,14 +268,26 @@ const OutputKind* outputKindByCliName(Product product, std::string_view cliName)
 
 std::optional<SaveDialogSetting> saveDialogFor(Product product, int order)
 {
+    return saveDialogFor({product}, order);
+}
+
+std::optional<SaveDialogSetting> saveDialogFor(std::initializer_list<Product> products, int order)
+{
+    if (products.size() == 0)
+        return std::nullopt;
     SaveDialogSetting setting;
-    setting.kinds = outputKindsFor(product, order);
-    if (setting.kinds.empty())
+    for (const Product product : products) {
+        const std::vector<const OutputKind*> kinds = outputKindsFor(product, order);
+        setting.kinds.insert(setting.kinds.end(), kinds.begin(), kinds.end());
+    }
+    // The kinds of the first product; without them the dialog is not the product's.
+    const std::size_t ownKinds = outputKindsFor(*products.begin(), order).size();
+    if (ownKinds == 0)
         return std::nullopt;
     const OutputKind* first = setting.kinds.front();
     for (std::size_t i = 0; i < setting.kinds.size(); ++i) {
         const OutputKind* k = setting.kinds[i];
-        if (k->preselected) {
+        if (k->preselected && i < ownKinds) {
             first = k;
             setting.filterIndex = static_cast<int>(i) + 1;
         }

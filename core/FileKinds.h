@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -110,6 +111,7 @@ enum class Product {
     CoordList, // chosen by CoordOrder
     Job, // the instrument job pair
     Drawing, // the drawing of the CAD tab; written by the drawing host, which finds it by its id
+    Points, // a point file for an instrument or another program, made from the coordinate list (PointExport)
 };
 
 struct OutputKind
@@ -145,5 +147,8 @@ struct SaveDialogSetting
     std::vector<const OutputKind*> kinds; // by filter index less one
 };
 std::optional<SaveDialogSetting> saveDialogFor(Product product, int order);
+// The same for a dialog offering the kinds of several products, in the order given: the coordinate
+// list tab offers its list, then the point files. The first product's kinds decide the default.
+std::optional<SaveDialogSetting> saveDialogFor(std::initializer_list<Product> products, int order);
 
 } // namespace core

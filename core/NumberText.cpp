@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #ifdef __MINGW32__
 #include <cerrno>
@@ -516,6 +517,42 @@ char* writeRawAngle(char* out, const DecimalView& v)
     return out + 4;
 }
 
+// The number text of a value that lies within a quarter of a unit of its last decimal from a
+// decimal of that many decimals, made from that decimal's digits alone. It is the text of the
+// 18-digit way below: for |value| < 1e11 the nearest 18-digit decimal is within 5e-8 of the value,
+// so it lies strictly inside the same half unit and rounds to the same digits. The product's own
+// error is kept below a hundredth of a unit. False, writing nothing, for any other value.
+bool appendNearDecimal(std::string& out, Real value, int decimals)
+{
+    static constexpr std::array<long long, 6> kScale{1, 10, 100, 1000, 10000, 100000};
+    // With no decimals the text still ends in a point: that case keeps the way below.
+    if (decimals < 1 || decimals >= static_cast<int>(kScale.size()) || !(std::fabs(value) < 1e11L))
+        return false;
+    const Real scaled = value * static_cast<Real>(kScale[static_cast<std::size_t>(decimals)]);
+    if (std::fabs(scaled) * std::numeric_limits<Real>::epsilon() > 0.01L)
+        return false;
+    const Real nearest = std::round(scaled);
+    if (!(std::fabs(scaled - nearest) <= 0.25L))
+        return false;
+    const long long units = static_cast<long long>(nearest);
+    std::array<char, 24> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), units < 0 ? -units : units).ptr;
+    const auto count = static_cast<std::size_t>(end - digits.data());
+    const auto places = static_cast<std::size_t>(decimals);
+    if (units < 0)
+        out += '-';
+    // At least one digit before the point.
+    const std::size_t whole = count > places ? count - places : 0;
+    if (whole == 0)
+        out += '0';
+    else
+        out.append(digits.data(), whole);
+    out += '.';
+    out.append(places - (count - whole), '0');
+    out.append(digits.data() + whole, count - whole);
+    return true;
+}
+
 } // namespace
 
 void appendNumberText(std::string& out, Real value, int decimals)
@@ -525,6 +562,8 @@ void appendNumberText(std::string& out, Real value, int decimals)
         out.append(static_cast<std::size_t>(decimals), '0');
         return;
     }
+    if (appendNearDecimal(out, value, decimals))
+        return;
     // The 18-significant-digit decimal nearest to the value, then its digits rounded.
     std::array<char, 64> text{};
     const auto res

@@ -1,10 +1,12 @@
 #include "save/SaveCommand.h"
 
 #include "base/Codepage.h"
+#include "core/ExportFiles.h"
 #include "core/FileKinds.h"
 #include "core/ListFile.h"
 #include "core/Workspace.h"
 #include "save/JobPaths.h"
+#include "save/PointFileSave.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +36,7 @@ std::optional<core::SaveDialogSetting> dialogSettingFor(const core::Workspace& w
         return isRawSource(ws) ? core::saveDialogFor(core::Product::AngleList, ws.AngleOrder)
                                : core::saveDialogFor(core::Product::Job, 0);
     case 2:
-        return core::saveDialogFor(core::Product::CoordList, ws.CoordOrder);
+        return core::saveDialogFor({core::Product::CoordList, core::Product::Points}, ws.CoordOrder);
     case 3:
         return core::saveDialogFor(core::Product::Drawing, 0);
     default:
@@ -53,13 +55,28 @@ std::optional<FileDialogAnswer> runSaveDialog(SaveContext& ctx)
     auto answer = ctx.ui.saveFile(
         {state.title, state.defaultSuffix, state.filter, state.filterIndex, state.directory, QString()});
     if (answer) {
-        // Where the filter decides the format, the name and the format written must agree.
-        *answer = matchNameToFilter(state.filter, *answer);
+        // Where the filter decides the format, the name and the format written must agree. Tab 2's
+        // list keeps the name as typed, as when its dialog offered the list alone; only the point
+        // files after it take their extension.
+        const FileDialogAnswer matched = matchNameToFilter(state.filter, *answer);
+        if (ctx.tab == 2 && matched.filterIndex == 1)
+            answer->filterIndex = 1;
+        else
+            *answer = matched;
         // The dialog remembers the folder and the filter it closed with, as the system's dialog does.
         state.filterIndex = answer->filterIndex;
         state.directory = QFileInfo(answer->path).absolutePath();
     }
     return answer;
+}
+
+// The point file the dialog closed on, for tab 2; none for the list itself.
+std::optional<core::ExportKind> chosenPointFile(const SaveContext& ctx, int filterIndex)
+{
+    const auto setting = ctx.tab == 2 ? dialogSettingFor(ctx.ws, ctx.tab) : std::nullopt;
+    if (!setting || filterIndex < 1 || static_cast<std::size_t>(filterIndex) > setting->kinds.size())
+        return std::nullopt;
+    return core::exportKindOf(*setting->kinds[static_cast<std::size_t>(filterIndex) - 1]);
 }
 
 fs::path toPath(const QString& path)
@@ -183,6 +200,10 @@ void KaydetClick(SaveContext& context)
     const auto overwrite = confirmOverwrite(context.ui, chosen);
     if (overwrite == Overwrite::Cancelled)
         return;
+    if (const auto pointFile = chosenPointFile(context, answer->filterIndex)) {
+        savePointFile(context.ws, context.ui, chosen, *pointFile, context.dialog.pointFile);
+        return;
+    }
     const bool plain = context.tab == 2 || (context.tab == 1 && isRawSource(context.ws));
     if (plain) {
         plainSave(context.ui, chosen, context.tab == 1 ? context.ws.AngleList : context.ws.CoordList);

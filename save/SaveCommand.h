@@ -5,7 +5,8 @@
 
 #include <functional>
 
-// The save command behind the "Kaydet" button: writes the list of the showing tab.
+// The save command behind the "Kaydet" button: writes the list of the showing tab, or from tab 2 a
+// point file of the coordinate list (PointFileSave).
 namespace m47 {
 
 // The save dialog's settings that outlive one save (the coordinate reader sets the title).
@@ -16,6 +17,7 @@ struct SaveDialogState
     QString filter;
     int filterIndex = 1;
     QString directory;
+    PointFileChoices pointFile; // the options of the last point file
 };
 
 struct SaveContext

@@ -1,5 +1,7 @@
 #include "ui/UiSeam.h"
 
+#include "ui/PointFileDialog.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -188,6 +190,16 @@ std::optional<QString> QtUiSeam::chooseColumns(const QStringList& presets, const
     if (dialog.exec() != QDialog::Accepted || combo->currentIndex() < 0)
         return std::nullopt;
     return combo->currentText();
+}
+
+std::optional<PointFileChoices> QtUiSeam::pointFileOptions(const PointFileRequest& request,
+                                                           const PointFileChoices& start)
+{
+    PointFileDialog dialog(request, m_parent);
+    dialog.setChoices(start);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choices();
 }
 
 } // namespace m47

@@ -69,6 +69,12 @@ public:
         return m47::FileDialogAnswer{saveAs, 1};
     }
     std::optional<QString> chooseColumns(const QStringList&, const QString& current) override { return current; }
+    // The benchmarks save lists, never point files.
+    std::optional<m47::PointFileChoices> pointFileOptions(const m47::PointFileRequest&,
+                                                          const m47::PointFileChoices&) override
+    {
+        return {};
+    }
 };
 
 // Counts the paintings of a list's viewport.

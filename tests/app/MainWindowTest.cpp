@@ -97,6 +97,8 @@ const QString P12Record = QStringLiteral("C,P12,4512345.6780,450123.4560,123.400
 
 } // namespace
 
+Q_DECLARE_METATYPE(m47::BoxStyle)
+
 class MainWindowTest : public QObject
 {
     Q_OBJECT
@@ -146,6 +148,8 @@ private slots:
     void exitButtonClosesWithoutQuestion();
     void saveButtonRunsTheSaveCommand_data();
     void saveButtonRunsTheSaveCommand();
+    void saveButtonWritesAPointFile_data();
+    void saveButtonWritesAPointFile();
 
     void errorBoxAfterBadLine();
     void otherInstrumentsFiles();
@@ -1190,6 +1194,61 @@ void MainWindowTest::saveButtonRunsTheSaveCommand()
     QVERIFY(m_ui->boxes[0].text.endsWith(QStringLiteral("Kaydedildi")));
     QVERIFY2(listOfTab(tab)->model()->index(0, 0).data().toString().startsWith(firstLineShown),
              qPrintable(listOfTab(tab)->model()->index(0, 0).data().toString()));
+}
+
+void MainWindowTest::saveButtonWritesAPointFile_data()
+{
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("written"); // empty: no file
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<BoxStyle>("style");
+
+    QTest::newRow("topcon file in the order chosen")
+        << 6 << "ada.txt"
+        << "Topcon" << QByteArray("P12,450123.456,4512345.678,123.400\r\nP13,450200.000,4512400.000,101.000\r\n")
+        << "{d}ada.txt Kaydedildi" << BoxStyle::Ok;
+    QTest::newRow("a value GSI-8 cannot hold shows the error box and writes nothing")
+        << 3 << "ada.gsi"
+        << "GSI-8" << QByteArray()
+        << "\"P12\" noktasının Y değeri (450123.456) GSI-8 alanına sığmıyor: en çok 8 hane. Dosya yazılmadı; GSI-16 "
+           "seçin."
+        << BoxStyle::OkError;
+}
+
+// Tab 2's save writes a point file of the list shown, with the options the dialog gave.
+void MainWindowTest::saveButtonWritesAPointFile()
+{
+    QFETCH(int, filterIndex);
+    QFETCH(QString, chosen);
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, written);
+    QFETCH(QString, box);
+    QFETCH(BoxStyle, style);
+    m_form = start();
+    openByCommand(fixture(QStringLiteral("ada.gsi")));
+    clickTab(2);
+    m_ui->answerSave(m_workDir->filePath(chosen), filterIndex);
+    m47::PointFileChoices choices;
+    choices.topconOrder = QStringLiteral("PENZ");
+    m_ui->answerPointFile(choices);
+    m_ui->boxAnswers << m47::IdOk;
+
+    QTest::mouseClick(m_form->Kaydet, Qt::LeftButton);
+
+    QCOMPARE(m_ui->pointFileRequests.size(), 1);
+    QCOMPARE(m_ui->pointFileRequests[0].first.kind, kind);
+    QCOMPARE(m_ui->boxes.size(), 1);
+    QCOMPARE(m_ui->boxes[0].text, QString(box).replace(QStringLiteral("{d}"),
+                                                       QDir::toNativeSeparators(m_workDir->path() + QLatin1Char('/'))));
+    QCOMPARE(m_ui->boxes[0].style, style);
+    QFile file(m_workDir->filePath(chosen));
+    QCOMPARE(file.exists(), !written.isEmpty());
+    if (!written.isEmpty()) {
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), written);
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

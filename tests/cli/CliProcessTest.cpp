@@ -376,6 +376,10 @@ TEST_F(CliProcessTest, OutOfMemorySaysSoAndWritesNothing)
     const Ended e = runProcess(launch);
     if (e.err.find("AddressSanitizer") != std::string::npos)
         GTEST_SKIP() << "this m47conv is built with AddressSanitizer, which ends the process where memory runs out";
+    // The sanitizer build's libraries may not even be mapped in that space: the loader gives up
+    // before the program starts.
+    if (e.status == 127 && e.err.find("error while loading shared libraries") != std::string::npos)
+        GTEST_SKIP() << "this m47conv's libraries do not load in 48 MB: " << e.err;
 
     EXPECT_EQ(e.status, 1);
     EXPECT_EQ(e.err, core::pathToUtf8(input) + ": Bellek yetmedi.\n");

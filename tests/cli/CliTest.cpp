@@ -326,7 +326,30 @@ TEST(FileKinds, UsageOfM47conv)
         "  --help, --version\n"
         "\n"
         "Var olan bir çıktı önce yedeklenir (AD.~, İŞ.~DAT, İŞ.~INX, AD.cad.~). SOURCE_DATE_EPOCH\n"
-        "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n");
+        "tanımlıysa iş başlığındaki tarih ve saat o anın UTC değeridir.\n"
+        "\n"
+        "Koordinat listesinden nokta dosyaları ve aplikasyon listesi (listelerle aynı klasöre):\n"
+        "  --export TİP        TİP tipinde nokta dosyası da; birden çok kez verilebilir:\n"
+        "      gsi16   AD-gsi16.gsi     Leica GSI-16\n"
+        "      gsi8    AD-gsi8.gsi      Leica GSI-8\n"
+        "      sdr33   AD-sdr33.sdr     Sokkia SDR33\n"
+        "      nikon   AD-nikon.csv     Nikon\n"
+        "      topcon  AD-topcon.txt    Topcon\n"
+        "      cass    AD-cass.dat      CASS\n"
+        "      landxml AD-landxml.xml   LandXML 1.2\n"
+        "      csv     AD-csv.csv       CSV\n"
+        "  --gsi-tenth-mm      GSI değerleri 1/10 mm biriminde (varsayılan 1 mm)\n"
+        "  --topcon-order SIRA Topcon sütun sırası: pnezd, penzd, pnez veya penz (varsayılan pnezd)\n"
+        "  --csv-sep K         CSV ayırıcısı: bir karakter ya da tab (varsayılan ,)\n"
+        "  --csv-decimal-comma ondalık virgül\n"
+        "  --csv-no-z          Z sütunu olmadan\n"
+        "  --csv-no-header     başlık satırı olmadan\n"
+        "  --csv-columns LİSTE CSV sütunları ve sırası (varsayılan ad,y,x,z,kod)\n"
+        "  --shorten-names     tipin alamadığı nokta adları kısaltılır (yoksa dosya yazılmaz);\n"
+        "                      eski ve yeni adlar AD-TİP-adlar.txt dosyasına\n"
+        "  --stake-from İSTASYON,GERİ\n"
+        "                      aplikasyon listesi AD-aplikasyon.txt ve AD-aplikasyon.csv (CSV'si\n"
+        "                      --csv-sep ve --csv-decimal-comma ile)\n");
 }
 
 // Delimited text is read in the order --columns names (the default without it) and gives the

@@ -25,7 +25,9 @@ TEST(FileKinds, NamesAreUnique)
     std::set<core::Product> preselected;
     for (const core::OutputKind& k : core::outputKinds()) {
         EXPECT_TRUE(outIds.insert(k.id).second) << k.id;
-        EXPECT_TRUE(extensions.insert(k.extension).second) << k.extension;
+        // Point files share an extension where the instruments do (GSI-16 and GSI-8 are both ".gsi");
+        // m47conv tells them apart by the kind's word in the name.
+        EXPECT_TRUE(k.product == core::Product::Points || extensions.insert(k.extension).second) << k.extension;
         EXPECT_TRUE(filters.insert(k.filter).second) << k.filter;
         EXPECT_TRUE(k.cliName.empty() || cliNames.insert(k.cliName).second) << k.cliName;
         EXPECT_TRUE(k.order < 0 || orders.insert({k.product, k.order}).second) << k.id;
@@ -84,6 +86,25 @@ INSTANTIATE_TEST_SUITE_P(Table, SaveDialogTest, testing::Values(
     SaveCase{"Drawing", core::Product::Drawing, 0, "dwg", 2, "CAD32 *.cad|*.cad|AutoCAD *.dwg|*.dwg|DXF *.dxf|*.dxf"}
 ), [](const auto& row) { return std::string(row.param.name); });
 // clang-format on
+
+// The coordinate list tab offers its list first, which the dialog starts on, then every point file.
+TEST(FileKinds, CoordinateTabOffersThePointFilesAfterItsList)
+{
+    const char* const points = "|Leica GSI-16|*.gsi|Leica GSI-8|*.gsi|Sokkia SDR33|*.sdr|Nikon|*.csv|Topcon|*.txt"
+                               "|CASS|*.dat|LandXML 1.2|*.xml|CSV|*.csv";
+    for (int order : {0, 1, 2}) {
+        const auto list = core::saveDialogFor(core::Product::CoordList, order);
+        const auto both = core::saveDialogFor({core::Product::CoordList, core::Product::Points}, order);
+        ASSERT_TRUE(list && both);
+        EXPECT_EQ(both->filter, list->filter + points);
+        EXPECT_EQ(both->suffix, list->suffix);
+        EXPECT_EQ(both->filterIndex, 1);
+        ASSERT_EQ(both->kinds.size(), 9u);
+        EXPECT_EQ(both->kinds[1]->cliName, "gsi16");
+        EXPECT_EQ(both->kinds[8]->cliName, "csv");
+    }
+    EXPECT_FALSE(core::saveDialogFor({core::Product::CoordList, core::Product::Points}, 3));
+}
 
 // Each kind is known by its name's end in any ASCII case; a name end two kinds share names the
 // first of them.

@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -252,6 +253,9 @@ private slots:
     void faults();
     void jobName_data();
     void jobName();
+    void pointFiles_data();
+    void pointFiles();
+    void pointFileOptionsAreKept();
 };
 
 void SaveCommandTest::dialogSettings_data()
@@ -265,15 +269,18 @@ void SaveCommandTest::dialogSettings_data()
     QTest::addColumn<QString>("filter");
 
     const QString cad = QStringLiteral("CAD32 *.cad|*.cad|AutoCAD *.dwg|*.dwg|DXF *.dxf|*.dxf");
+    // Tab 2 offers the point files after its list.
+    const QString points = QStringLiteral("|Leica GSI-16|*.gsi|Leica GSI-8|*.gsi|Sokkia SDR33|*.sdr|Nikon|*.csv"
+                                          "|Topcon|*.txt|CASS|*.dat|LandXML 1.2|*.xml|CSV|*.csv");
     // clang-format off
     QTest::newRow("raw file, YDE")              << 1 << "M47" << 0 << 9 << "yde" << 1 << "YDE|*.yde";
     QTest::newRow("raw file, YMK")              << 1 << "M47" << 1 << 9 << "ymk" << 1 << "YMK|*.ymk";
     QTest::newRow("raw file, unknown type keeps the last") << 1 << "M47" << 2 << 0 << "prev" << 2 << "Prev|*.prv";
     QTest::newRow("GSI file is a job")          << 1 << "GSI" << 1 << 0 << "DAT" << 1 << "DAT|*.DAT";
     QTest::newRow("coordinate list is a job")   << 1 << "NKT" << 0 << 0 << "DAT" << 1 << "DAT|*.DAT";
-    QTest::newRow("coordinates NCN")            << 2 << "M47" << 9 << 0 << "ncn" << 1 << "Ncn|*.ncn";
-    QTest::newRow("coordinates XYZ")            << 2 << "GSI" << 9 << 1 << "xyz" << 1 << "Xyz|*.xyz";
-    QTest::newRow("coordinates NKT")            << 2 << "NCN" << 9 << 2 << "nkt" << 1 << "Nkt|*.nkt";
+    QTest::newRow("coordinates NCN")            << 2 << "M47" << 9 << 0 << "ncn" << 1 << "Ncn|*.ncn" + points;
+    QTest::newRow("coordinates XYZ")            << 2 << "GSI" << 9 << 1 << "xyz" << 1 << "Xyz|*.xyz" + points;
+    QTest::newRow("coordinates NKT")            << 2 << "NCN" << 9 << 2 << "nkt" << 1 << "Nkt|*.nkt" + points;
     QTest::newRow("coordinates, unknown type keeps the last") << 2 << "NCN" << 0 << -1 << "prev" << 2 << "Prev|*.prv";
     QTest::newRow("drawing, .dwg preselected")  << 3 << "M47" << 9 << 9 << "dwg" << 2 << cad;
     // clang-format on
@@ -295,8 +302,8 @@ void SaveCommandTest::dialogSettings()
     h.ws = workspaceFor(source);
     h.ws.AngleOrder = angleOrder;
     h.ws.CoordOrder = coordOrder;
-    h.dialog
-        = {QStringLiteral("Koordinat dosyası"), QStringLiteral("prev"), QStringLiteral("Prev|*.prv"), 2, h.dir.path()};
+    h.dialog = {
+        QStringLiteral("Koordinat dosyası"), QStringLiteral("prev"), QStringLiteral("Prev|*.prv"), 2, h.dir.path(), {}};
     const core::Workspace loaded = h.ws;
     h.create({QStringLiteral("kept.ncn")});
 
@@ -769,6 +776,148 @@ void SaveCommandTest::jobName()
     QCOMPARE(m47::jobNameOf(path), name);
     QCOMPARE(core::utf8ToCp1254(name.toStdString()), core::JobName(core::utf8ToCp1254(path.toStdString())));
     QCOMPARE(m47::jobPathsOf(path).jobName, core::JobName(core::utf8ToCp1254(path.toStdString())));
+}
+
+// Tab 2's list as XYZ lines: a Turkish name and code, then a plain point.
+core::LineList pointList()
+{
+    return lineList({"\xDE"
+                     "1 4512345.678 450123.456 123.400 S\xDD"
+                     "NIR",
+                     "P2 2.000 1.000 3.000 ------"});
+}
+
+m47::PointFileChoices choicesWith(const std::function<void(m47::PointFileChoices&)>& change)
+{
+    m47::PointFileChoices choices;
+    change(choices);
+    return choices;
+}
+
+void SaveCommandTest::pointFiles_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<int>("filterIndex");
+    QTest::addColumn<QString>("kind"); // as the options dialog names it; empty: not asked
+    QTest::addColumn<std::optional<m47::PointFileChoices>>("choices"); // none: cancelled
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<QStringList>("after"); // file=bytes (UTF-8 text, CR LF ends written as \n)
+    QTest::addColumn<QString>("message");
+
+    const auto penz = choicesWith([](auto& c) { c.topconOrder = QStringLiteral("PENZ"); });
+    const auto csv = choicesWith([](auto& c) {
+        c.csvSeparator = QLatin1Char(';');
+        c.csvDecimalComma = true;
+        c.csvHeader = false;
+        c.csvColumns = QStringLiteral("ad,x,y,z,kod");
+    });
+    const auto shorten = choicesWith([](auto& c) { c.shortenNames = true; });
+    const QString refusal = QStringLiteral("\"Ş1\" nokta adı GSI-16 dosyasına yazılamaz: en çok 16 karakter; Türkçe "
+                                           "harf, boşluk, +, - ve \" olmadan; 0 ile başlamadan. Dosya yazılmadı; "
+                                           "adları kısaltmayı seçebilirsiniz.");
+    // clang-format off
+    QTest::newRow("topcon in the order chosen") << "n.txt" << 6 << "Topcon" << std::optional(penz) << QString()
+        << QStringList{"kept.txt=old", "n.txt=Ş1,450123.456,4512345.678,123.400\nP2,1.000,2.000,3.000\n"}
+        << "{d}n.txt Kaydedildi";
+    QTest::newRow("csv with the choices of the dialog") << "n.csv" << 9 << "CSV" << std::optional(csv) << QString()
+        << QStringList{"kept.txt=old", "n.csv=Ş1;4512345,678;450123,456;123,400;SİNIR\nP2;2,000;1,000;3,000;------\n"}
+        << "{d}n.csv Kaydedildi";
+    QTest::newRow("a typed extension picks its kind") << "n.xml" << 1 << "LandXML" << std::optional(m47::PointFileChoices{})
+        << QString() << QStringList{"kept.txt=old", "n.xml=*"} << "{d}n.xml Kaydedildi";
+    QTest::newRow("a name the kind cannot hold writes nothing") << "n.gsi" << 2 << "GSI-16"
+        << std::optional(m47::PointFileChoices{}) << refusal << QStringList{"kept.txt=old"} << QString();
+    QTest::newRow("shortened names are listed beside the file") << "n.gsi" << 2 << "GSI-16" << std::optional(shorten)
+        << QString()
+        << QStringList{"kept.txt=old",
+                       "n.gsi=*110001+00000000000000_1 81..00+0000000450123456 82..00+0000004512345678 "
+                       "83..00+0000000000123400 \n*110002+00000000000000P2 81..00+0000000000001000 "
+                       "82..00+0000000000002000 83..00+0000000000003000 \n",
+                       "n-adlar.txt=Eski ad\tYeni ad\nŞ1\t_1\n"}
+        << "{d}n.gsi\r{d}n-adlar.txt\rKaydedildi";
+    QTest::newRow("a list's own extension saves the list") << "n.xyz" << 2 << "" << std::optional<m47::PointFileChoices>()
+        << QString() << QStringList{"kept.txt=old", "n.xyz=Ş1 4512345.678 450123.456 123.400 SİNIR\nP2 2.000 1.000 3.000 ------\n"}
+        << "{d}n.xyz Kaydedildi";
+    QTest::newRow("cancelled options write nothing") << "n.sdr" << 4 << "SDR33"
+        << std::optional<m47::PointFileChoices>() << QString() << QStringList{"kept.txt=old"} << QString();
+    // clang-format on
+}
+
+// A point file from tab 2: the options asked for the kind chosen, the file in place, or a refusal
+// that leaves the folder as it was.
+void SaveCommandTest::pointFiles()
+{
+    QFETCH(QString, chosen);
+    QFETCH(int, filterIndex);
+    QFETCH(QString, kind);
+    QFETCH(std::optional<m47::PointFileChoices>, choices);
+    QFETCH(QString, error);
+    QFETCH(QStringList, after);
+    QFETCH(QString, message);
+
+    Harness h;
+    h.ws = workspaceFor(QStringLiteral("NCN"));
+    h.ws.CoordOrder = 1;
+    h.ws.CoordList = pointList();
+    QFile kept(h.dir.filePath(QStringLiteral("kept.txt")));
+    QVERIFY(kept.open(QIODevice::WriteOnly) && kept.write("old") == 3);
+    kept.close();
+    if (kind.isEmpty())
+        ; // the list itself: no options
+    else if (choices)
+        h.ui.answerPointFile(*choices);
+    else
+        h.ui.cancelPointFile();
+    if (!message.isEmpty())
+        h.ui.boxAnswers << IdOk;
+
+    QCOMPARE(h.save(2, chosen, filterIndex), error);
+
+    QCOMPARE(h.ui.pointFileRequests.size(), kind.isEmpty() ? 0 : 1);
+    if (!kind.isEmpty())
+        QCOMPARE(h.ui.pointFileRequests[0].first.kind, kind);
+    QCOMPARE(h.ui.plainMessages(), message.isEmpty() ? QStringList() : QStringList{h.withFolder(message)});
+    QMap<QString, QByteArray> expected;
+    for (const QString& entry : after) {
+        const qsizetype eq = entry.indexOf(QLatin1Char('='));
+        QString text = entry.mid(eq + 1);
+        text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        expected.insert(entry.left(eq), QByteArray::fromStdString(core::utf8ToCp1254(text.toStdString())));
+    }
+    QMap<QString, QByteArray> onDisk = h.onDisk();
+    // A LandXML file carries the time it was written: its frame is enough here.
+    for (auto it = expected.begin(); it != expected.end(); ++it) {
+        if (it.value() == "*" && onDisk.value(it.key()).startsWith("<?xml")
+            && onDisk.value(it.key()).contains("<CgPoint"))
+            onDisk[it.key()] = "*";
+    }
+    QCOMPARE(onDisk, expected);
+}
+
+// The dialog starts on the choices of the last point file, also of another kind.
+void SaveCommandTest::pointFileOptionsAreKept()
+{
+    Harness h;
+    h.ws = workspaceFor(QStringLiteral("NCN"));
+    h.ws.CoordOrder = 1;
+    h.ws.CoordList = pointList();
+    const auto choices = choicesWith([](auto& c) {
+        c.csvSeparator = QLatin1Char('\t');
+        c.csvWithZ = false;
+        c.tenthMillimetre = true;
+    });
+    h.ui.answerPointFile(choices);
+    h.ui.answerPointFile(choices);
+    h.ui.boxAnswers << IdOk << IdOk;
+    QCOMPARE(h.save(2, QStringLiteral("a.csv"), 9), QString());
+    QCOMPARE(h.save(2, QStringLiteral("a.txt"), 6), QString());
+    QCOMPARE(h.ui.pointFileRequests.size(), 2);
+    QVERIFY(h.ui.pointFileRequests[0].first.csv && !h.ui.pointFileRequests[0].first.gsiUnit);
+    QCOMPARE(h.ui.pointFileRequests[0].second, m47::PointFileChoices{});
+    QVERIFY(!h.ui.pointFileRequests[1].first.csv && h.ui.pointFileRequests[1].first.topconOrder);
+    QCOMPARE(h.ui.pointFileRequests[1].second, choices);
+    QCOMPARE(readAll(h.dir.filePath(QStringLiteral("a.csv"))), QByteArray("Nokta\tY\tX\tKod\r\n\xDE"
+                                                                          "1\t450123.456\t4512345.678\tS\xDD"
+                                                                          "NIR\r\nP2\t1.000\t2.000\t------\r\n"));
 }
 
 QTEST_GUILESS_MAIN(SaveCommandTest)

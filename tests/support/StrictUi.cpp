@@ -109,3 +109,23 @@ std::optional<QString> StrictUi::chooseColumns(const QStringList& presets, const
     failUnexpected(QStringLiteral("column order question (starting on \"%1\")").arg(current));
     return std::nullopt;
 }
+
+void StrictUi::answerPointFile(const m47::PointFileChoices& choices)
+{
+    m_pointFileAnswers.append(choices);
+}
+
+void StrictUi::cancelPointFile()
+{
+    m_pointFileAnswers.append(std::nullopt);
+}
+
+std::optional<m47::PointFileChoices> StrictUi::pointFileOptions(const m47::PointFileRequest& request,
+                                                                const m47::PointFileChoices& start)
+{
+    pointFileRequests.append({request, start});
+    if (!m_pointFileAnswers.isEmpty())
+        return m_pointFileAnswers.takeFirst();
+    failUnexpected(QStringLiteral("point file options \"%1\"").arg(request.kind));
+    return std::nullopt;
+}

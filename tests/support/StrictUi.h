@@ -3,6 +3,7 @@
 #include "ui/UiSeam.h"
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,11 @@ public:
     // The next column question is answered with `order`, or cancelled.
     void answerColumns(const QString& order);
     void cancelColumns();
+    // The options dialogs of point files asked so far, with the choices each started on.
+    QList<QPair<m47::PointFileRequest, m47::PointFileChoices>> pointFileRequests;
+    // The next options dialog of a point file closes with `choices`, or is cancelled.
+    void answerPointFile(const m47::PointFileChoices& choices);
+    void cancelPointFile();
 
     // The texts of the plain messages, and of the other boxes, in order.
     QStringList plainMessages() const;
@@ -63,6 +69,8 @@ public:
     std::optional<m47::FileDialogAnswer> openFile(const m47::FileDialogRequest& request) override;
     std::optional<m47::FileDialogAnswer> saveFile(const m47::FileDialogRequest& request) override;
     std::optional<QString> chooseColumns(const QStringList& presets, const QString& current) override;
+    std::optional<m47::PointFileChoices> pointFileOptions(const m47::PointFileRequest& request,
+                                                          const m47::PointFileChoices& start) override;
 
 private:
     int answerBox(const Box& box);
@@ -74,4 +82,5 @@ private:
     QList<std::optional<m47::FileDialogAnswer>> m_openAnswers;
     QList<std::optional<m47::FileDialogAnswer>> m_saveAnswers;
     QList<std::optional<QString>> m_columnsAnswers;
+    QList<std::optional<m47::PointFileChoices>> m_pointFileAnswers;
 };

@@ -1,0 +1,122 @@
+#include "core/ExportFiles.h"
+
+#include "base/PendingFile.h"
+#include "core/Hesap.h"
+#include "core/ListFile.h"
+#include "core/NumberText.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace core {
+namespace fs = std::filesystem;
+
+namespace {
+
+// clang-format off
+constexpr std::array<std::pair<std::string_view, ExportKind>, 8> kExportIds{{
+    {"GSI16", ExportKind::Gsi16}, {"GSI8", ExportKind::Gsi8},     {"SDR33", ExportKind::Sdr33},
+    {"NIKON", ExportKind::Nikon}, {"TOPCON", ExportKind::Topcon}, {"CASS", ExportKind::Cass},
+    {"LANDXML", ExportKind::LandXml}, {"CSV", ExportKind::Csv},
+}};
+constexpr std::array<std::pair<std::string_view, CsvColumn>, 5> kColumnWords{{
+    {"ad", CsvColumn::Name}, {"y", CsvColumn::Easting}, {"x", CsvColumn::Northing}, {"z", CsvColumn::Height},
+    {"kod", CsvColumn::Code},
+}};
+constexpr std::array<std::pair<std::string_view, TopconOrder>, 4> kTopconWords{{
+    {"PNEZD", TopconOrder::PNEZD}, {"PENZD", TopconOrder::PENZD}, {"PNEZ", TopconOrder::PNEZ},
+    {"PENZ", TopconOrder::PENZ},
+}};
+// clang-format on
+
+std::optional<CsvColumn> columnOf(std::string_view word)
+{
+    for (const auto& [name, column] : kColumnWords)
+        if (name == word)
+            return column;
+    return std::nullopt;
+}
+
+bool isBlank(std::string_view line) noexcept
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+} // namespace
+
+std::vector<Point> listPoints(const LineList& lines, int layout)
+{
+    const std::size_t first = coordLayout(layout).countLine ? 1 : 0;
+    std::vector<Point> points;
+    points.reserve(lines.size());
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        if (isBlank(lines[i]))
+            continue;
+        const CoordTexts t = cutCoordLine(lines[i], layout);
+        points.push_back({std::string(t.name), readReal(t.y), readReal(t.x), readReal(t.z), std::string(t.code)});
+    }
+    return points;
+}
+
+std::optional<ExportKind> exportKindOf(const OutputKind& kind) noexcept
+{
+    if (kind.product != Product::Points)
+        return std::nullopt;
+    for (const auto& [id, exportKind] : kExportIds)
+        if (id == kind.id)
+            return exportKind;
+    return std::nullopt;
+}
+
+std::optional<std::vector<CsvColumn>> csvColumnsOf(std::string_view words)
+{
+    std::vector<CsvColumn> columns;
+    while (true) {
+        const std::size_t comma = words.find(',');
+        const auto column = columnOf(words.substr(0, comma));
+        if (!column || std::find(columns.begin(), columns.end(), *column) != columns.end())
+            return std::nullopt;
+        columns.push_back(*column);
+        if (comma == std::string_view::npos)
+            return columns;
+        words.remove_prefix(comma + 1);
+    }
+}
+
+std::optional<TopconOrder> topconOrderOf(std::string_view word)
+{
+    const std::string upper = asciiUpper(std::string(word));
+    for (const auto& [name, order] : kTopconWords)
+        if (name == upper)
+            return order;
+    return std::nullopt;
+}
+
+fs::path renamedTablePath(const fs::path& file)
+{
+    fs::path table = file.parent_path() / file.stem();
+    table += "-adlar.txt";
+    return table;
+}
+
+void stageFile(FileTransaction& transaction, const fs::path& file, std::string_view bytes)
+{
+    PendingFile pending(file);
+    pending.stream().write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    transaction.replace(file, pending.release(), backupPathOf(file));
+}
+
+std::vector<fs::path> stageExport(FileTransaction& transaction, const fs::path& file, const ExportText& text)
+{
+    std::vector<fs::path> files{file};
+    stageFile(transaction, file, text.text);
+    if (!text.renamed.empty()) {
+        files.push_back(renamedTablePath(file));
+        stageFile(transaction, files.back(), renamedTable(text.renamed));
+    }
+    return files;
+}
+
+} // namespace core
