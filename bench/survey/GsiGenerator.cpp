@@ -71,4 +71,4 @@ std::string makeBigGsi(std::size_t observations)
 
 } // namespace
 
-M47_SURVEY_GENERATOR(Gsi, "GSIO", "big.gsi", makeBigGsi);
+M47_SURVEY_GENERATOR(Gsi, "GSIO", "big-observations.gsi", makeBigGsi);
