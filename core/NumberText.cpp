@@ -517,11 +517,12 @@ char* writeRawAngle(char* out, const DecimalView& v)
     return out + 4;
 }
 
-// The number text of a value that lies within a quarter of a unit of its last decimal from a
-// decimal of that many decimals, made from that decimal's digits alone. It is the text of the
-// 18-digit way below: for |value| < 1e11 the nearest 18-digit decimal is within 5e-8 of the value,
-// so it lies strictly inside the same half unit and rounds to the same digits. The product's own
-// error is kept below a hundredth of a unit. False, writing nothing, for any other value.
+// The number text of a value that lies within 0.48 of a unit of its last decimal from a decimal of
+// that many decimals, made from that decimal's digits alone. It is the text of the 18-digit way
+// below: for |value| < 1e11 the nearest 18-digit decimal is within 5e-8 of the value, at most
+// 0.005 of a unit with five decimals, and the product's own error is kept below 0.01 of a unit; so
+// that decimal lies strictly inside the same half unit and rounds to the same digits. False,
+// writing nothing, for any other value (about one in twenty-five).
 bool appendNearDecimal(std::string& out, Real value, int decimals)
 {
     static constexpr std::array<long long, 6> kScale{1, 10, 100, 1000, 10000, 100000};
@@ -531,10 +532,10 @@ bool appendNearDecimal(std::string& out, Real value, int decimals)
     const Real scaled = value * static_cast<Real>(kScale[static_cast<std::size_t>(decimals)]);
     if (std::fabs(scaled) * std::numeric_limits<Real>::epsilon() > 0.01L)
         return false;
-    const Real nearest = std::round(scaled);
-    if (!(std::fabs(scaled - nearest) <= 0.25L))
+    // Below 1e16 in size: a long long holds it. Which way a tie goes does not matter, ties fail.
+    const long long units = std::llrint(scaled);
+    if (!(std::fabs(scaled - static_cast<Real>(units)) <= 0.48L))
         return false;
-    const long long units = static_cast<long long>(nearest);
     std::array<char, 24> digits{};
     const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), units < 0 ? -units : units).ptr;
     const auto count = static_cast<std::size_t>(end - digits.data());

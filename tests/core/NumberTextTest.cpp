@@ -7,9 +7,11 @@
 #include "tests/support/ThrowMessage.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <utility>
@@ -234,6 +236,32 @@ TEST(FieldText, DecimalShortcutMatchesExtendedPrecision)
             const std::string slow = core::numberText(core::readReal(field) / scale, decimals);
             ASSERT_EQ(fast, slow) << field << " / 10^" << div;
         }
+    }
+}
+
+// Reals that are no decimal (computed coordinates, angles) take the digits of their 18-digit
+// decimal, rounded: values anywhere between two decimals, and close to half way, where a shortcut
+// would go wrong first.
+TEST(NumberText, ComputedValuesRoundTheirEighteenDigits)
+{
+    std::mt19937_64 rng(M47_SEED + 67);
+    std::uniform_real_distribution<double> magnitude(-3.0, 10.9);
+    std::uniform_real_distribution<double> between(0.0, 1.0);
+    std::uniform_real_distribution<double> nearHalf(0.49, 0.51);
+    std::uniform_int_distribution<int> places(1, 5);
+    for (int i = 0; i < 40000; ++i) {
+        const int decimals = places(rng);
+        core::Real scale = 1.0L;
+        for (int k = 0; k < decimals; ++k)
+            scale *= 10.0L;
+        const core::Real units = std::floor(std::pow(10.0L, static_cast<core::Real>(magnitude(rng))) * scale);
+        const core::Real fraction = i % 3 == 0 ? nearHalf(rng) : between(rng);
+        const core::Real value = (i % 2 ? -1 : 1) * (units + fraction) / scale;
+        std::array<char, 64> digits{};
+        const int length = std::snprintf(digits.data(), digits.size(), "%.17Le", value);
+        std::string expected;
+        core::appendFieldText(expected, std::string_view(digits.data(), static_cast<std::size_t>(length)), decimals);
+        ASSERT_EQ(core::numberText(value, decimals), expected) << digits.data() << " with " << decimals;
     }
 }
 
