@@ -23,30 +23,9 @@ Document::~Document()
     }
 }
 
-namespace {
-
-// Makes a full vector's room four times as big, the new memory backed by large pages where the
-// system can, so that a drawing of a million points does not fault in its memory page by page.
-// Each step copies the points so far into memory new to the process; growing by four rather than
-// two copies and touches a third as much on the way to a million (room never written to is only
-// address space).
-template <class T>
-void makeRoom(std::vector<T>& items)
-{
-    if (items.size() < items.capacity())
-        return;
-    std::vector<T> bigger;
-    bigger.reserve(std::max<std::size_t>(4 * items.capacity(), 64));
-    core::adviseLargePages(bigger.data(), bigger.capacity() * sizeof(T));
-    bigger.insert(bigger.end(), items.begin(), items.end());
-    items.swap(bigger);
-}
-
-} // namespace
-
 std::size_t Document::addPoint(double x, double y, double z)
 {
-    makeRoom(m_points);
+    core::makeLargeRoom(m_points);
     Point p;
     p.x = x;
     p.y = y;
@@ -96,7 +75,7 @@ void Document::setStyles(std::vector<PointStyle> styles)
 
 void Document::addLine(const DrawingLine& line)
 {
-    makeRoom(m_lines);
+    core::makeLargeRoom(m_lines);
     m_lines.push_back(line);
     ++m_revision;
 }
