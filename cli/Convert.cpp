@@ -255,7 +255,35 @@ Result convertFile(const fs::path& input, const Options& options)
         ws.SourceType = std::string(sourceType);
         ws.AngleOrder = options.angleOrder;
         ws.CoordOrder = options.coordOrder;
-        names.kind->load(ws, {input, input8, options.time, {}, {}, {}, options.columns});
+        core::LoadRequest request{input, input8, options.time, {}, {}, {}, options.columns};
+        // Without a drawing the lists go straight to their files as they are written; the
+        // drawing's marks need the whole list first.
+        const bool streamed = !marks;
+        if (streamed && observations) {
+            outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
+            outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
+            request.angleSink = &outputs[0]->sink();
+            request.coordSink = &outputs[1]->sink();
+        } else if (streamed) {
+            // Job headers are padded to a fixed width: their room is kept at the top of the files.
+            const std::size_t headerWidth = core::JobLineWidth;
+            outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
+            outputs.push_back(
+                std::make_unique<Output>(names.dat, core::jobBackupPathOf(names.dat, ".~DAT"), input, headerWidth));
+            outputs.push_back(
+                std::make_unique<Output>(names.inx, core::jobBackupPathOf(names.inx, ".~INX"), input, headerWidth));
+            request.coordSink = &outputs[0]->sink();
+            request.angleSink = &outputs[1]->sink();
+            request.indexSink = &outputs[2]->sink();
+        }
+        names.kind->load(ws, request);
+        if (streamed && !observations) {
+            // Rebuilt as a save rebuilds them: N is the record lines between header and end marker.
+            core::LineSink& datSink = outputs[1]->sink();
+            const auto records = static_cast<long long>(datSink.size()) - 2;
+            datSink.insertFront(core::jobHeader(names.job, records, options.time, core::HeaderForm::Dat));
+            outputs[2]->sink().insertFront(core::jobHeader(names.job, records, options.time, core::HeaderForm::Inx));
+        }
         result.notice = ws.Notice;
         result.statusNote = ws.StatusNote;
         const bool countLine = core::coordLayout(options.coordOrder).countLine;
@@ -277,12 +305,7 @@ Result convertFile(const fs::path& input, const Options& options)
             if (first)
                 coords.insertFront(ws.CoordList[0]);
         };
-        if (observations) {
-            outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
-            outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
-            put(outputs[0]->sink(), ws.AngleList, 0, ws.AngleList.size());
-            putCoords(*outputs[1]);
-        } else {
+        if (!streamed && !observations) {
             // The job as the window holds it, its headers made anew with the job's name.
             const fs::path& dat = names.dat;
             const fs::path& inx = names.inx;
@@ -293,6 +316,11 @@ Result convertFile(const fs::path& input, const Options& options)
             core::rebuildJobHeaders(ws, names.job, options.time);
             put(outputs[1]->sink(), ws.AngleList, 0, ws.AngleList.size());
             put(outputs[2]->sink(), ws.IndexList, 0, ws.IndexList.size());
+        } else if (!streamed) {
+            outputs.push_back(std::make_unique<Output>(names.angle, core::backupPathOf(names.angle), input));
+            outputs.push_back(std::make_unique<Output>(names.coord, core::backupPathOf(names.coord), input));
+            put(outputs[0]->sink(), ws.AngleList, 0, ws.AngleList.size());
+            putCoords(*outputs[1]);
         }
     } else if (observations) {
         core::LineReader lines(input, kBlockBytes);

@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "core/CoordFormat.h"
 #include "core/Hesap.h"
+#include "core/LineSink.h"
 #include "core/Readers.h"
 
 #include <algorithm>
@@ -383,12 +384,61 @@ Fit recogniseDelimited(const InputKind& kind, const FileSample& sample)
     return sample.nameEnd == ".TXT" || sample.nameEnd == ".CSV" ? Fit::ByName : Fit::No;
 }
 
+namespace {
+
+// The coordinate lines of a reader of lists, not kept: the list read is written as it stands.
+class DiscardSink final : public LineSink
+{
+public:
+    void push_back(std::string_view) override { ++m_lines; }
+    void insertFront(std::string_view) override { }
+    std::size_t size() const override { return m_lines; }
+
+private:
+    std::size_t m_lines = 0;
+};
+
+// Each coordinate line the builder writes goes to its file and through the reader of coordinate
+// lists, which writes the job beside it.
+class JobFeed final : public LineSink
+{
+public:
+    JobFeed(LineSink& coords, CoordinateReader& job)
+        : m_coords(coords)
+        , m_job(job)
+    {
+    }
+    void push_back(std::string_view line) override
+    {
+        m_coords.push_back(line);
+        m_job.read(line);
+    }
+    void insertFront(std::string_view line) override { m_coords.insertFront(line); }
+    std::size_t size() const override { return m_coords.size(); }
+
+private:
+    LineSink& m_coords;
+    CoordinateReader& m_job;
+};
+
+} // namespace
+
 void loadDelimited(Workspace& ws, const LoadRequest& request)
 {
     const Columns columns = parseColumns(request.columns.empty() ? DefaultColumns : request.columns);
     ws.SourceList = loadFileLines(request.file, request.progress);
     if (request.whenLoaded)
         request.whenLoaded();
+    if (request.coordSink && request.angleSink && request.indexSink) {
+        DiscardSink listed;
+        CoordinateReader job(coordWord(ws.CoordOrder), ws.CoordOrder, listed, *request.angleSink, *request.indexSink);
+        JobFeed feed(*request.coordSink, job);
+        SurveyBuilder builder(ws, pathToUtf8(request.file.filename()), {nullptr, &feed});
+        readDelimited(ws.SourceList, builder, columns);
+        builder.finish();
+        job.finish(request.jobPath8, request.now);
+        return;
+    }
     SurveyBuilder builder(ws, pathToUtf8(request.file.filename()));
     readDelimited(ws.SourceList, builder, columns);
     builder.finish();

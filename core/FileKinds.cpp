@@ -38,7 +38,7 @@ void loadSurvey(Workspace& ws, const LoadRequest& r)
     ws.SourceList = loadFileLines(r.file, r.progress);
     if (r.whenLoaded)
         r.whenLoaded();
-    SurveyBuilder builder(ws, pathToUtf8(r.file.filename()));
+    SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
     Read(ws.SourceList, builder);
     builder.finish();
 }

@@ -20,6 +20,8 @@
 // ASCII; the windows turn them into their own strings.
 namespace core {
 
+class LineSink;
+
 // ---------------------------------------------------------------------------------------------
 // Files read
 
@@ -51,6 +53,12 @@ struct LoadRequest
     // Delimited text: the column order chosen, as m47conv's --columns takes it ("ad,y,x,z,kod");
     // empty for the kind's default.
     std::string_view columns;
+    // Kinds read whole: where the lists go instead of the workspace's AngleList (the job's DAT
+    // lines for a coordinate kind), CoordList and IndexList; m47conv streams them to their files.
+    // None: into the workspace.
+    LineSink* angleSink = nullptr;
+    LineSink* coordSink = nullptr;
+    LineSink* indexSink = nullptr;
 };
 
 struct InputKind

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "core/CoordFormat.h"
+#include "core/LineSink.h"
 #include "core/Workspace.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 // Field files of other instruments, read into the one workspace. Each reader turns its records into
@@ -66,6 +68,13 @@ struct SurveyPoint
     std::string_view code;
 };
 
+// Where the lists go instead of the workspace: m47conv streams them to their files.
+struct SurveyOutputs
+{
+    LineSink* angles = nullptr;
+    LineSink* coords = nullptr;
+};
+
 // Builds the workspace's lists from the records of one file. A reader calls line() before the
 // records of each line, so that fail() can name the line; a failure throws FormatError and the
 // load ends without lists.
@@ -83,7 +92,7 @@ class SurveyBuilder
 {
 public:
     // `fileName` is the UTF-8 name the messages give, usually the file's name without its folder.
-    SurveyBuilder(Workspace& ws, std::string fileName);
+    SurveyBuilder(Workspace& ws, std::string fileName, const SurveyOutputs& outputs = {});
 
     // The 1-based number of the line whose records follow.
     void line(std::size_t number) noexcept { m_line = number; }
@@ -115,39 +124,95 @@ public:
     std::size_t withoutCoordinates() const noexcept;
 
 private:
-    struct Known
+    // Copies of the names and codes the lists need, in blocks that never move, so that views of
+    // them stay valid until the builder goes.
+    class TextStore
     {
-        double north, east;
-        std::optional<double> height;
+    public:
+        std::string_view keep(std::string_view text);
+
+    private:
+        std::vector<std::unique_ptr<char[]>> m_blocks;
+        char* m_free = nullptr;
+        std::size_t m_left = 0;
     };
     struct Entry // a line of the coordinate list to come
     {
-        std::string name, code;
-        double north, east;
-        std::optional<double> height;
+        std::string_view name, code;
+        double north, east, height;
         std::uint32_t angleLine; // its origin; unused for stored points
+        bool hasHeight;
         bool station;
         bool observed; // a station or an observation; false for a stored point
         bool dropped = false; // a stored point written where it was observed or set up on instead
     };
+    // The entries of one name of the file: the last one with its coordinates (stored, set up on
+    // with coordinates, or computed) and the stored point's, now where it is written. Indexes plus
+    // one; 0 for none.
+    struct Point
+    {
+        std::uint32_t known = 0;
+        std::uint32_t stored = 0;
+    };
+    // The points by name, by open addressing over a power-of-two table. A name's text is that of
+    // its entries.
+    class PointTable
+    {
+    public:
+        // The point of `name`; none when the name has no entry.
+        Point* find(std::string_view name, const std::vector<Entry>& entries);
+        // The point of `name`, added empty when new: the caller then sets an index of an entry of
+        // that name, before any other call.
+        Point& insert(std::string_view name, const std::vector<Entry>& entries);
+
+    private:
+        struct Slot
+        {
+            std::uint64_t hash = 0;
+            Point point;
+        };
+        // The slot of `name`, or the empty one where it would go.
+        Slot& slotOf(std::string_view name, std::uint64_t hash, const std::vector<Entry>& entries);
+        void grow();
+        struct Free
+        {
+            void operator()(Slot* slots) const noexcept;
+        };
+        using Slots = std::unique_ptr<Slot[], Free>;
+        Slots m_slots;
+        std::size_t m_size = 0;
+        std::size_t m_used = 0;
+    };
     void addAngleLine(const AngleTexts& texts);
-    void leaveOut(std::size_t& reason);
+    // The number text of `value` in m_numbers[slot].
+    std::string_view numberText(std::size_t slot, double value, int decimals);
+    // Adds an entry; its index plus one.
+    std::uint32_t add(const Entry& e);
+    const Entry& entry(std::uint32_t index) const { return m_entries[index - 1]; }
+    Entry& entry(std::uint32_t index) { return m_entries[index - 1]; }
 
     Workspace& m_ws;
     std::string m_file;
+    ListSink m_angleList, m_coordList;
+    LineSink* m_angles;
+    LineSink* m_coords;
     std::size_t m_line = 0;
     LengthUnit m_unit = LengthUnit::Metres;
+    TextStore m_texts;
     std::vector<Entry> m_entries;
-    std::unordered_map<std::string, Known> m_known;
-    std::unordered_map<std::string, std::size_t> m_stored; // name -> index in m_entries
+    PointTable m_table;
     // The station in force.
     bool m_haveStation = false;
-    std::string m_stationName;
-    std::optional<Known> m_stationAt;
+    std::string_view m_stationName;
+    bool m_stationKnown = false;
+    double m_stationNorth = 0.0, m_stationEast = 0.0;
+    std::optional<double> m_stationHeight;
     double m_instrumentHeight = 0.0;
     std::optional<double> m_orientation; // azimuth less reading, gon
     // Points left without coordinates, by reason.
     std::size_t m_noStation = 0, m_noStationCoordinates = 0, m_noOrientation = 0, m_noDistance = 0;
+    // Number texts of the line being written, kept for their memory.
+    std::string m_numbers[6];
 };
 
 // Texts of the readers of other instruments' files.

@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -138,6 +140,45 @@ TEST(SurveyBuilder, OrientationByAzimuthAndStationFromKnownPoint)
                             "W 500.000 490.000 10.000 \"------\"",
                             "F 500.000 495.000 10.000 \"\"",
                         }));
+}
+
+// Names met again: a stored point stored anew after its observation moves the observed line; a
+// computed point is set up on and a stored one backsighted among thousands of names, so that the
+// table of names has grown several times.
+TEST(SurveyBuilder, NamesMetAgainAmongManyPoints)
+{
+    constexpr int kStored = 3000;
+    const Built r = build(0, 0, [](core::SurveyBuilder& b) {
+        std::vector<std::string> names;
+        for (int i = 0; i < kStored; ++i)
+            names.push_back("P" + std::to_string(i));
+        for (int i = 0; i < kStored; ++i)
+            b.point({names[static_cast<std::size_t>(i)], double(i), double(i), std::nullopt, "K"});
+        b.station({"S", 0.0, 0.0, 0.0, 0.0, ""});
+        b.orientByAzimuth(0.0);
+        b.observe({"P5", 0.0, 100.0, 1.0, 0.0, ""});
+        b.point({"P5", 50.0, 60.0, 1.0, "YENİ"});
+        b.observe({"P5", 0.0, 100.0, 1.0, 0.0, ""});
+        b.observe({"Q", 100.0, 100.0, 10.0, 0.0, ""});
+        b.station({"Q", std::nullopt, std::nullopt, std::nullopt, 0.0, ""});
+        // P7 at N 7, E 7 from Q at N 0, E 10: 7.6158 m away; the reading 0 looks at it.
+        b.orientByPoint("P7", 0.0);
+        b.observe({"R", 0.0, 100.0, std::sqrt(58.0), 0.0, ""});
+    });
+    ASSERT_EQ(r.coords.size(), std::size_t{kStored - 1 + 6});
+    EXPECT_EQ(r.coords[0], "P0 0.000 0.000 0.000 0 \"K\"");
+    EXPECT_EQ(r.coords[5], "P6 6.000 6.000 0.000 0 \"K\"");
+    EXPECT_EQ(r.coords[kStored - 2], "P2999 2999.000 2999.000 0.000 0 \"K\"");
+    EXPECT_EQ(Lines(r.coords.begin() + kStored - 1, r.coords.end()), (Lines{
+                                                                         "S 0.000 0.000 0.000 0 \"------\"",
+                                                                         "P5 60.000 50.000 1.000 0 \"YENİ\"",
+                                                                         "P5 60.000 50.000 1.000 0 \"YENİ\"",
+                                                                         "Q 10.000 0.000 0.000 0 \"\"",
+                                                                         "Q 10.000 0.000 0.000 0 \"------\"",
+                                                                         "R 7.000 7.000 0.000 0 \"\"",
+                                                                     }));
+    EXPECT_EQ(r.origins.back(), (std::pair<std::uint32_t, bool>{5, false}));
+    EXPECT_EQ(r.origins[kStored + 3], (std::pair<std::uint32_t, bool>{4, true}));
 }
 
 TEST(SurveyBuilder, PointsWithoutCoordinatesAreCountedByReason)
