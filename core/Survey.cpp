@@ -128,7 +128,7 @@ std::string_view SurveyBuilder::TextStore::keep(std::string_view text)
 
 namespace {
 
-// An entry's name, for a slot that holds one; a slot's indexes name entries of that name.
+// A slot with no entry: every name in the table has at least one.
 bool emptySlot(std::uint32_t known, std::uint32_t stored)
 {
     return known == 0 && stored == 0;
