@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <new>
+#include <thread>
 
 namespace core {
 
@@ -42,6 +44,53 @@ double normalisedGon(double gon)
 {
     gon = std::fmod(gon, 400.0);
     return gon < 0 ? gon + 400.0 : gon;
+}
+
+// Lines a batch: kept for a thread's work to outweigh starting it.
+constexpr std::size_t kRowBatch = 16384;
+
+// Appends `line` of at most `room` bytes, written by `write(char*)` giving its end, and CR LF.
+template <class Write>
+void appendLine(std::string& text, std::size_t room, Write&& write)
+{
+    const std::size_t at = text.size();
+    text.resize(at + room + 2);
+    char* const end = write(text.data() + at);
+    end[0] = '\r';
+    end[1] = '\n';
+    text.resize(static_cast<std::size_t>(end + 2 - text.data()));
+}
+
+// The number text of `value` in `slot`, for the line being put together.
+std::string_view fixed(std::string& slot, double value, int decimals)
+{
+    slot.clear();
+    appendNumberText(slot, static_cast<Real>(value), decimals);
+    return slot;
+}
+
+// Calls format(first, end) for the batches of [0, count) on as many threads as there are cores,
+// and put(text, lines) with their CR LF texts in order.
+template <class Format, class Put>
+void inBatches(std::size_t count, Format&& format, Put&& put)
+{
+    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
+    std::deque<std::future<std::string>> running;
+    std::deque<std::size_t> sizes;
+    const auto putFirst = [&] {
+        put(running.front().get(), sizes.front());
+        running.pop_front();
+        sizes.pop_front();
+    };
+    for (std::size_t first = 0; first < count; first += kRowBatch) {
+        if (running.size() == threads)
+            putFirst();
+        const std::size_t end = std::min(count, first + kRowBatch);
+        running.push_back(std::async(std::launch::async, format, first, end));
+        sizes.push_back(end - first);
+    }
+    while (!running.empty())
+        putFirst();
 }
 
 } // namespace
@@ -136,42 +185,57 @@ bool emptySlot(std::uint32_t known, std::uint32_t stored)
 
 } // namespace
 
-SurveyBuilder::PointTable::Slot& SurveyBuilder::PointTable::slotOf(std::string_view name, std::uint64_t hash,
-                                                                   const std::vector<Entry>& entries)
+std::uint32_t SurveyBuilder::PointTable::hashOf(std::string_view name) noexcept
 {
+    const std::uint64_t hash = std::hash<std::string_view>{}(name);
+    return static_cast<std::uint32_t>(hash ^ (hash >> 32));
+}
+
+void SurveyBuilder::PointTable::prefetch(std::uint32_t hash) const noexcept
+{
+#if defined(__GNUC__)
+    if (m_size != 0)
+        __builtin_prefetch(&m_slots[hash & (m_size - 1)]);
+#else
+    (void)hash;
+#endif
+}
+
+SurveyBuilder::PointTable::Slot* SurveyBuilder::PointTable::slotOf(std::string_view name, std::uint32_t hash,
+                                                                   const std::vector<Entry>& entries) const
+{
+    if (m_size == 0)
+        return nullptr;
     const std::size_t mask = m_size - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         Slot& slot = m_slots[i];
         if (emptySlot(slot.point.known, slot.point.stored))
-            return slot;
+            return &slot;
         if (slot.hash == hash) {
             const std::uint32_t index = slot.point.known != 0 ? slot.point.known : slot.point.stored;
             if (entries[index - 1].name == name)
-                return slot;
+                return &slot;
         }
     }
 }
 
-SurveyBuilder::Point* SurveyBuilder::PointTable::find(std::string_view name, const std::vector<Entry>& entries)
+SurveyBuilder::Point* SurveyBuilder::PointTable::pointIn(Slot* slot) noexcept
 {
-    if (m_size == 0)
-        return nullptr;
-    Slot& slot = slotOf(name, std::hash<std::string_view>{}(name), entries);
-    return emptySlot(slot.point.known, slot.point.stored) ? nullptr : &slot.point;
+    return slot && !emptySlot(slot->point.known, slot->point.stored) ? &slot->point : nullptr;
 }
 
-SurveyBuilder::Point& SurveyBuilder::PointTable::insert(std::string_view name, const std::vector<Entry>& entries)
+SurveyBuilder::Point& SurveyBuilder::PointTable::take(Slot& slot, std::uint32_t hash) noexcept
+{
+    slot.hash = hash;
+    ++m_used;
+    return slot.point;
+}
+
+void SurveyBuilder::PointTable::makeRoom()
 {
     // At most three quarters full, so that a search soon meets an empty slot.
     if ((m_used + 1) * 4 > m_size * 3)
-        grow();
-    const std::uint64_t hash = std::hash<std::string_view>{}(name);
-    Slot& slot = slotOf(name, hash, entries);
-    if (emptySlot(slot.point.known, slot.point.stored)) {
-        slot.hash = hash;
-        ++m_used;
-    }
-    return slot.point;
+        resize(std::max<std::size_t>(1024, m_size * 2));
 }
 
 void SurveyBuilder::PointTable::Free::operator()(Slot* slots) const noexcept
@@ -179,11 +243,10 @@ void SurveyBuilder::PointTable::Free::operator()(Slot* slots) const noexcept
     std::free(slots);
 }
 
-void SurveyBuilder::PointTable::grow()
+void SurveyBuilder::PointTable::resize(std::size_t size)
 {
     // The new table comes zeroed from the system and backed by large pages; it is touched only
     // where names land.
-    const std::size_t size = std::max<std::size_t>(1024, m_size * 2);
     Slots bigger(static_cast<Slot*>(std::calloc(size, sizeof(Slot))));
     if (!bigger)
         throw std::bad_alloc();
@@ -200,6 +263,11 @@ void SurveyBuilder::PointTable::grow()
     }
     m_slots = std::move(bigger);
     m_size = size;
+}
+
+SurveyBuilder::Point* SurveyBuilder::pointNamed(std::string_view name)
+{
+    return PointTable::pointIn(m_table.slotOf(name, PointTable::hashOf(name), m_entries));
 }
 
 SurveyBuilder::SurveyBuilder(Workspace& ws, std::string fileName, const SurveyOutputs& outputs)
@@ -248,18 +316,14 @@ std::uint32_t SurveyBuilder::add(const Entry& e)
     return static_cast<std::uint32_t>(m_entries.size());
 }
 
-std::string_view SurveyBuilder::numberText(std::size_t slot, double value, int decimals)
-{
-    std::string& text = m_numbers[slot];
-    text.clear();
-    appendNumberText(text, static_cast<Real>(value), decimals);
-    return text;
-}
-
 void SurveyBuilder::point(const SurveyPoint& p)
 {
     const std::string_view code = m_texts.keep(p.code);
-    if (Point* known = m_table.find(p.name, m_entries); known && known->stored != 0) {
+    const std::uint32_t hash = PointTable::hashOf(p.name);
+    m_table.makeRoom();
+    PointTable::Slot* const slot = m_table.slotOf(p.name, hash, m_entries);
+    Point* const known = PointTable::pointIn(slot);
+    if (known && known->stored != 0) {
         Entry& e = entry(known->stored);
         e.north = p.north;
         e.east = p.east;
@@ -269,22 +333,86 @@ void SurveyBuilder::point(const SurveyPoint& p)
         known->known = known->stored;
         return;
     }
-    const std::uint32_t added = add(Entry{m_texts.keep(p.name), code, p.north, p.east, p.height.value_or(0.0), 0,
-                                          p.height.has_value(), false, false});
-    Point& at = m_table.insert(p.name, m_entries);
+    const std::string_view name = known ? entry(known->known).name : m_texts.keep(p.name);
+    const std::uint32_t added
+        = add(Entry{name, code, p.north, p.east, p.height.value_or(0.0), 0, p.height.has_value(), false, false});
+    Point& at = known ? *known : m_table.take(*slot, hash);
     at.known = added;
     at.stored = added;
 }
 
-void SurveyBuilder::addAngleLine(const AngleTexts& texts)
+std::pair<std::string, std::size_t> SurveyBuilder::angleLines(const std::vector<AngleRow>& rows, int order)
 {
-    char* const line = m_angles->beginLine(angleLineRoom(texts, m_ws.AngleOrder));
-    m_angles->addLine(static_cast<std::size_t>(writeAngleLine(line, texts, m_ws.AngleOrder) - line));
+    std::string text;
+    text.reserve(rows.size() * 64);
+    std::string numbers[6];
+    const bool reduced = angleLayout(order).reduced;
+    for (const AngleRow& row : rows) {
+        AngleTexts texts = kStationAngles;
+        texts.name = row.name;
+        texts.target = fixed(numbers[0], row.target, 3);
+        if (!row.station) {
+            texts.horizontal = fixed(numbers[1], normalisedGon(row.horizontal), 4);
+            texts.vertical = fixed(numbers[2], row.zenith, 4);
+            texts.slope = fixed(numbers[3], row.slope, 3);
+            texts.level = reduced ? fixed(numbers[4], row.level, 3) : std::string_view{};
+            texts.rise = reduced ? fixed(numbers[5], row.rise, 3) : std::string_view{};
+            texts.code = row.code;
+        }
+        appendLine(text, angleLineRoom(texts, order), [&](char* out) { return writeAngleLine(out, texts, order); });
+    }
+    return {std::move(text), rows.size()};
+}
+
+std::string SurveyBuilder::coordLines(const std::vector<Entry>& entries, std::span<const std::uint32_t> which,
+                                      int layout)
+{
+    std::string text;
+    text.reserve(which.size() * 56);
+    std::string y, x, z;
+    for (const std::uint32_t k : which) {
+        const Entry& e = entries[k];
+        const CoordTexts texts{e.name, fixed(y, e.east, 3), fixed(x, e.north, 3),
+                               fixed(z, e.hasHeight ? e.height : 0.0, 3), e.code};
+        appendLine(text, coordLineRoom(texts), [&](char* out) { return writeCoordLine(out, texts, layout, true); });
+    }
+    return text;
+}
+
+void SurveyBuilder::addAngleRow(const AngleRow& row)
+{
+    if (m_rows.empty())
+        m_rows.reserve(kRowBatch);
+    m_rows.push_back(row);
+    ++m_angleLines;
+    if (m_rows.size() == kRowBatch)
+        handRows();
+}
+
+void SurveyBuilder::putFormattedRows()
+{
+    if (!m_formatting.valid())
+        return;
+    const auto [text, lines] = m_formatting.get();
+    m_angles->pushText(text, lines);
+}
+
+void SurveyBuilder::handRows()
+{
+    putFormattedRows();
+    if (m_rows.empty())
+        return;
+    m_formatting = std::async(std::launch::async,
+                              [rows = std::move(m_rows), order = m_ws.AngleOrder] { return angleLines(rows, order); });
+    m_rows = {};
 }
 
 void SurveyBuilder::station(const SurveyStation& s)
 {
-    Point* const at = m_table.find(s.name, m_entries);
+    const std::uint32_t hash = PointTable::hashOf(s.name);
+    m_table.makeRoom();
+    PointTable::Slot* const slot = m_table.slotOf(s.name, hash, m_entries);
+    Point* const at = PointTable::pointIn(slot);
     m_haveStation = true;
     m_instrumentHeight = s.instrumentHeight;
     m_orientation.reset();
@@ -302,11 +430,8 @@ void SurveyBuilder::station(const SurveyStation& s)
         m_stationHeight = s.height ? s.height : known.hasHeight ? std::optional<double>(known.height) : std::nullopt;
     }
 
-    AngleTexts texts = kStationAngles;
-    texts.name = s.name;
-    texts.target = numberText(0, s.instrumentHeight, 3);
-    addAngleLine(texts);
     m_stationName = at ? entry(at->known != 0 ? at->known : at->stored).name : m_texts.keep(s.name);
+    addAngleRow(AngleRow{m_stationName, {}, 0.0, 0.0, 0.0, 0.0, 0.0, s.instrumentHeight, true});
     if (!m_stationKnown)
         return;
     std::string_view code = s.code.empty() ? kStationAngles.code : m_texts.keep(s.code);
@@ -322,9 +447,9 @@ void SurveyBuilder::station(const SurveyStation& s)
     }
     const std::uint32_t added
         = add(Entry{m_stationName, code, m_stationNorth, m_stationEast, m_stationHeight.value_or(0.0),
-                    static_cast<std::uint32_t>(m_angles->size() - 1), m_stationHeight.has_value(), true, true});
+                    static_cast<std::uint32_t>(m_angleLines - 1), m_stationHeight.has_value(), true, true});
     // The set-up's coordinates are the name's when the record gives them.
-    Point& point = m_table.insert(s.name, m_entries);
+    Point& point = at ? *at : m_table.take(*slot, hash);
     if (s.north && s.east)
         point.known = added;
     if (movesStored)
@@ -342,7 +467,7 @@ void SurveyBuilder::orientByPoint(std::string_view backsight, double horizontal)
     if (!m_haveStation)
         return;
     m_orientation.reset();
-    const Point* const at = m_table.find(backsight, m_entries);
+    const Point* const at = pointNamed(backsight);
     if (!m_stationKnown || !at || at->known == 0)
         return;
     const Entry& known = entry(at->known);
@@ -355,31 +480,27 @@ void SurveyBuilder::orientByPoint(std::string_view backsight, double horizontal)
 
 void SurveyBuilder::observe(const SurveyObservation& o)
 {
+    // The name's slot is fetched while the angles are worked out.
+    const std::uint32_t hash = PointTable::hashOf(o.name);
+    m_table.makeRoom();
+    m_table.prefetch(hash);
     const double slope = o.slope.value_or(0.0);
     const double zenithRadians = o.zenith * kGonToRadians;
     const double level = std::sin(zenithRadians) * slope;
     const double rise = std::cos(zenithRadians) * slope;
 
-    AngleTexts texts{o.name,
-                     numberText(0, normalisedGon(o.horizontal), 4),
-                     numberText(1, o.zenith, 4),
-                     numberText(2, slope, 3),
-                     {},
-                     {},
-                     numberText(3, o.targetHeight, 3),
-                     o.code};
-    if (angleLayout(m_ws.AngleOrder).reduced) {
-        texts.level = numberText(4, level, 3);
-        texts.rise = numberText(5, rise + m_instrumentHeight - o.targetHeight, 3);
-    }
-    addAngleLine(texts);
+    PointTable::Slot* const slot = m_table.slotOf(o.name, hash, m_entries);
+    Point* const at = PointTable::pointIn(slot);
+    const std::string_view name = at ? entry(at->known != 0 ? at->known : at->stored).name : m_texts.keep(o.name);
+    const std::string_view code = m_texts.keep(o.code);
+    addAngleRow(AngleRow{name, code, o.horizontal, o.zenith, slope, level, rise + m_instrumentHeight - o.targetHeight,
+                         o.targetHeight, false});
 
     if (!m_haveStation) {
         ++m_noStation;
         return;
     }
-    const auto angleLine = static_cast<std::uint32_t>(m_angles->size() - 1);
-    Point* const at = m_table.find(o.name, m_entries);
+    const auto angleLine = static_cast<std::uint32_t>(m_angleLines - 1);
     // A point the file stores keeps its stored coordinates, now with its ray.
     if (at && at->stored != 0) {
         Entry seen = entry(at->stored);
@@ -389,9 +510,8 @@ void SurveyBuilder::observe(const SurveyObservation& o)
         seen.station = false;
         const std::uint32_t added = add(seen);
         if (wasStored) {
-            Point& moved = *m_table.find(o.name, m_entries);
-            entry(moved.stored).dropped = true;
-            moved.stored = added;
+            entry(at->stored).dropped = true;
+            at->stored = added;
         }
         return;
     }
@@ -409,13 +529,11 @@ void SurveyBuilder::observe(const SurveyObservation& o)
     }
     const double azimuth = (o.horizontal + *m_orientation) * kGonToRadians;
     const bool hasHeight = m_stationHeight.has_value();
-    const std::string_view name = at ? entry(at->known).name : m_texts.keep(o.name);
     const std::uint32_t added
-        = add(Entry{name, m_texts.keep(o.code), m_stationNorth + level * std::cos(azimuth),
-                    m_stationEast + level * std::sin(azimuth),
+        = add(Entry{name, code, m_stationNorth + level * std::cos(azimuth), m_stationEast + level * std::sin(azimuth),
                     hasHeight ? *m_stationHeight + m_instrumentHeight + rise - o.targetHeight : 0.0, angleLine,
                     hasHeight, false, true});
-    m_table.insert(o.name, m_entries).known = added;
+    (at ? *at : m_table.take(*slot, hash)).known = added;
 }
 
 std::size_t SurveyBuilder::withoutCoordinates() const noexcept
@@ -425,40 +543,37 @@ std::size_t SurveyBuilder::withoutCoordinates() const noexcept
 
 void SurveyBuilder::finish()
 {
+    handRows();
+    putFormattedRows();
+
     const int layout = m_ws.CoordOrder;
-    const auto write = [&](const Entry& e) {
-        const std::string_view y = numberText(0, e.east, 3);
-        const std::string_view x = numberText(1, e.north, 3);
-        const std::string_view z = numberText(2, e.hasHeight ? e.height : 0.0, 3);
-        const CoordTexts texts{e.name, y, x, z, e.code};
-        char* const line = m_coords->beginLine(coordLineRoom(texts));
-        m_coords->addLine(static_cast<std::size_t>(writeCoordLine(line, texts, layout, true) - line));
-    };
-    std::size_t points = 0;
-    for (const Entry& e : m_entries)
-        if (e.observed || !e.dropped)
-            ++points;
+    // The entries written, in the list's order: stored points that no observation reached come
+    // first (before any station, they get no ray), then the stations and observed points.
+    std::vector<std::uint32_t> written;
+    for (std::size_t k = 0; k < m_entries.size(); ++k)
+        if (!m_entries[k].observed && !m_entries[k].dropped)
+            written.push_back(static_cast<std::uint32_t>(k));
+    const std::size_t storedOnly = written.size();
+    for (std::size_t k = 0; k < m_entries.size(); ++k)
+        if (m_entries[k].observed)
+            written.push_back(static_cast<std::uint32_t>(k));
     if (coordLayout(layout).countLine)
-        m_coords->push_back(countLine(points));
+        m_coords->push_back(countLine(written.size()));
+    inBatches(
+        written.size(),
+        [&](std::size_t first, std::size_t end) {
+            return coordLines(m_entries, std::span(written).subspan(first, end - first), layout);
+        },
+        [&](const std::string& text, std::size_t lines) { m_coords->pushText(text, lines); });
     // Lists that go to files are not drawn.
-    const bool origins = m_coords == &m_coordList;
-    if (origins) {
-        m_ws.CoordOrigins.reserve(points);
-        adviseLargePages(m_ws.CoordOrigins.data(), points * sizeof(CoordOrigin));
+    if (m_coords == &m_coordList) {
+        m_ws.CoordOrigins.reserve(written.size());
+        adviseLargePages(m_ws.CoordOrigins.data(), written.size() * sizeof(CoordOrigin));
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            const Entry& e = m_entries[written[k]];
+            m_ws.CoordOrigins.push_back(k < storedOnly ? CoordOrigin{0, false} : CoordOrigin{e.angleLine, e.station});
+        }
     }
-    // Stored points that no observation reached come first: before any station, they get no ray.
-    for (const Entry& e : m_entries)
-        if (!e.observed && !e.dropped) {
-            write(e);
-            if (origins)
-                m_ws.CoordOrigins.push_back(CoordOrigin{0, false});
-        }
-    for (const Entry& e : m_entries)
-        if (e.observed) {
-            write(e);
-            if (origins)
-                m_ws.CoordOrigins.push_back(CoordOrigin{e.angleLine, e.station});
-        }
 
     if (const std::size_t missing = withoutCoordinates()) {
         std::string reasons;

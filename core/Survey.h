@@ -6,10 +6,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Field files of other instruments, read into the one workspace. Each reader turns its records into
@@ -159,21 +162,27 @@ private:
     class PointTable
     {
     public:
-        // The point of `name`; none when the name has no entry.
-        Point* find(std::string_view name, const std::vector<Entry>& entries);
-        // The point of `name`, added empty when new: the caller then sets an index of an entry of
-        // that name, before any other call.
-        Point& insert(std::string_view name, const std::vector<Entry>& entries);
-
-    private:
         struct Slot
         {
-            std::uint64_t hash = 0;
+            std::uint32_t hash = 0;
             Point point;
         };
-        // The slot of `name`, or the empty one where it would go.
-        Slot& slotOf(std::string_view name, std::uint64_t hash, const std::vector<Entry>& entries);
-        void grow();
+        static std::uint32_t hashOf(std::string_view name) noexcept;
+        // Room for one more name. Call it before slotOf when the name looked for may be added.
+        void makeRoom();
+        // Starts fetching the memory of the slot of `hash`, for a slotOf soon after.
+        void prefetch(std::uint32_t hash) const noexcept;
+        // The slot of `name`: its own, or the empty one where it would go. None when the table has
+        // no room at all.
+        Slot* slotOf(std::string_view name, std::uint32_t hash, const std::vector<Entry>& entries) const;
+        // The point of a slot given by slotOf; none for an empty slot.
+        static Point* pointIn(Slot* slot) noexcept;
+        // Takes an empty slot given by slotOf for its name: the caller then sets an index of an
+        // entry of that name, before any other call.
+        Point& take(Slot& slot, std::uint32_t hash) noexcept;
+
+    private:
+        void resize(std::size_t size);
         struct Free
         {
             void operator()(Slot* slots) const noexcept;
@@ -183,9 +192,24 @@ private:
         std::size_t m_size = 0;
         std::size_t m_used = 0;
     };
-    void addAngleLine(const AngleTexts& texts);
-    // The number text of `value` in m_numbers[slot].
-    std::string_view numberText(std::size_t slot, double value, int decimals);
+    // The point of `name`; none when the name has no entry.
+    Point* pointNamed(std::string_view name);
+    // An angle line to come: its texts are made on other threads, a batch at a time.
+    struct AngleRow
+    {
+        std::string_view name, code; // kept in m_texts
+        double horizontal, zenith, slope, level, rise, target;
+        bool station; // a set-up: its name and the instrument height (`target`)
+    };
+    void addAngleRow(const AngleRow& row);
+    // The CR LF text of the angle lines of `rows` in the angle order `order`, and their count.
+    static std::pair<std::string, std::size_t> angleLines(const std::vector<AngleRow>& rows, int order);
+    // The CR LF text of the coordinate lines of the entries `which` in the layout `layout`.
+    static std::string coordLines(const std::vector<Entry>& entries, std::span<const std::uint32_t> which, int layout);
+    // Hands the rows so far to a thread that writes their lines; the lines of the batch handed
+    // before go to the angle list first.
+    void handRows();
+    void putFormattedRows();
     // Adds an entry; its index plus one.
     std::uint32_t add(const Entry& e);
     const Entry& entry(std::uint32_t index) const { return m_entries[index - 1]; }
@@ -211,8 +235,10 @@ private:
     std::optional<double> m_orientation; // azimuth less reading, gon
     // Points left without coordinates, by reason.
     std::size_t m_noStation = 0, m_noStationCoordinates = 0, m_noOrientation = 0, m_noDistance = 0;
-    // Number texts of the line being written, kept for their memory.
-    std::string m_numbers[6];
+    // The angle lines: the rows not yet handed on, the batch being written, and how many so far.
+    std::vector<AngleRow> m_rows;
+    std::future<std::pair<std::string, std::size_t>> m_formatting;
+    std::size_t m_angleLines = 0;
 };
 
 // Texts of the readers of other instruments' files.
