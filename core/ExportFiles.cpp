@@ -1,9 +1,11 @@
 #include "core/ExportFiles.h"
 
+#include "base/LargePages.h"
 #include "base/PendingFile.h"
 #include "core/Hesap.h"
 #include "core/ListFile.h"
 #include "core/NumberText.h"
+#include "core/Parts.h"
 
 #include <algorithm>
 #include <array>
@@ -48,14 +50,37 @@ bool isBlank(std::string_view line) noexcept
 
 std::vector<Point> listPoints(const LineList& lines, int layout)
 {
-    const std::size_t first = coordLayout(layout).countLine ? 1 : 0;
+    const std::size_t first = std::min<std::size_t>(coordLayout(layout).countLine ? 1 : 0, lines.size());
+    // Read in parts on as many threads, each into its own room; blank lines leave theirs empty.
     std::vector<Point> points;
-    points.reserve(lines.size());
-    for (std::size_t i = first; i < lines.size(); ++i) {
-        if (isBlank(lines[i]))
-            continue;
-        const CoordTexts t = cutCoordLine(lines[i], layout);
-        points.push_back({std::string(t.name), readReal(t.y), readReal(t.x), readReal(t.z), std::string(t.code)});
+    points.reserve(lines.size() - first);
+    adviseLargePages(points.data(), points.capacity() * sizeof(Point));
+    points.resize(lines.size() - first);
+    std::vector<char> blank(points.size(), 0);
+    const std::vector<bool> blanks = inParts(points.size(), 50000, [&](std::size_t from, std::size_t end) {
+        bool any = false;
+        for (std::size_t i = from; i < end; ++i) {
+            const std::string_view line = lines[first + i];
+            if (isBlank(line)) {
+                blank[i] = 1;
+                any = true;
+                continue;
+            }
+            const CoordTexts t = cutCoordLine(line, layout);
+            points[i] = {std::string(t.name), readReal(t.y), readReal(t.x), readReal(t.z), std::string(t.code)};
+        }
+        return any;
+    });
+    if (std::find(blanks.begin(), blanks.end(), true) != blanks.end()) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            if (blank[i])
+                continue;
+            if (kept != i)
+                points[kept] = std::move(points[i]);
+            ++kept;
+        }
+        points.resize(kept);
     }
     return points;
 }

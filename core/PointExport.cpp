@@ -2,8 +2,10 @@
 
 #include "base/Codepage.h"
 #include "base/Errors.h"
+#include "base/LargePages.h"
 #include "core/ExportTexts.h"
 #include "core/NumberText.h"
+#include "core/Parts.h"
 
 #include <algorithm>
 #include <array>
@@ -290,20 +292,29 @@ void appendCgPoint(std::string& out, const Point& p, std::string_view name)
 
 constexpr std::string_view kLandXmlTail = "  </CgPoints>\r\n</LandXML>\r\n";
 
-std::string exportText(const std::vector<Point>& points, const std::vector<std::string_view>& names, ExportKind kind,
-                       const ExportOptions& options)
+// About the bytes a point takes in the file of `kind`, for the room kept.
+std::size_t bytesAPoint(ExportKind kind) noexcept
 {
-    std::string out;
-    out.reserve(points.size() * 64 + 512);
+    switch (kind) {
+    case ExportKind::Gsi16:
+        return 104;
+    case ExportKind::Gsi8:
+        return 72;
+    case ExportKind::Sdr33:
+    case ExportKind::LandXml:
+        return 96;
+    default:
+        return 64;
+    }
+}
+
+// Appends the lines of points [first, end) to `out`.
+void appendPointLines(std::string& out, const std::vector<Point>& points, const std::vector<std::string_view>& names,
+                      ExportKind kind, const ExportOptions& options, const std::vector<CsvColumn>& columns,
+                      std::size_t first, std::size_t end)
+{
     std::string scratch;
-    const std::vector<CsvColumn> columns = kind == ExportKind::Csv ? csvColumns(options.csv) : std::vector<CsvColumn>{};
-    if (kind == ExportKind::Sdr33)
-        appendSdrHead(out, options);
-    else if (kind == ExportKind::LandXml)
-        appendLandXmlHead(out, options.time);
-    else if (kind == ExportKind::Csv && options.csv.header)
-        appendCsvHeader(out, columns, options.csv.separator);
-    for (std::size_t i = 0; i < points.size(); ++i) {
+    for (std::size_t i = first; i < end; ++i) {
         const Point& p = points[i];
         switch (kind) {
         case ExportKind::Gsi16:
@@ -330,6 +341,36 @@ std::string exportText(const std::vector<Point>& points, const std::vector<std::
             break;
         }
     }
+}
+
+std::string exportText(const std::vector<Point>& points, const std::vector<std::string_view>& names, ExportKind kind,
+                       const ExportOptions& options)
+{
+    // Room for the whole file, where the first part's lines are written straight after the head.
+    std::string out;
+    out.reserve(points.size() * bytesAPoint(kind) + 1024);
+    adviseLargePages(out.data(), out.capacity());
+    const std::vector<CsvColumn> columns = kind == ExportKind::Csv ? csvColumns(options.csv) : std::vector<CsvColumn>{};
+    if (kind == ExportKind::Sdr33)
+        appendSdrHead(out, options);
+    else if (kind == ExportKind::LandXml)
+        appendLandXmlHead(out, options.time);
+    else if (kind == ExportKind::Csv && options.csv.header)
+        appendCsvHeader(out, columns, options.csv.separator);
+    // The lines are made in parts on as many threads; a value that does not fit names the first
+    // such point of the file.
+    const std::vector<std::string> parts = inParts(points.size(), 50000, [&](std::size_t first, std::size_t end) {
+        std::string lines;
+        if (first == 0) {
+            appendPointLines(out, points, names, kind, options, columns, first, end);
+        } else {
+            lines.reserve((end - first) * bytesAPoint(kind));
+            appendPointLines(lines, points, names, kind, options, columns, first, end);
+        }
+        return lines;
+    });
+    for (const std::string& part : parts)
+        out += part;
     if (kind == ExportKind::LandXml)
         out += kLandXmlTail;
     return out;

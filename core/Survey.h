@@ -71,7 +71,8 @@ struct SurveyPoint
     std::string_view code;
 };
 
-// Where the lists go instead of the workspace: m47conv streams them to their files.
+// Where the lists go instead of the workspace: m47conv streams them to their files. The
+// workspace's CoordOrigins stay empty then: nothing draws those lists.
 struct SurveyOutputs
 {
     LineSink* angles = nullptr;
