@@ -46,6 +46,14 @@ void appendCsvNumber(std::string& out, Real value, int decimals, bool decimalCom
         out[out.find('.', start)] = ',';
 }
 
+void appendCsvNumber(std::string& out, std::string_view field, int decimals, bool decimalComma)
+{
+    const std::size_t start = out.size();
+    appendFieldText(out, field, decimals);
+    if (decimalComma)
+        out[out.find('.', start)] = ',';
+}
+
 std::vector<CsvColumn> csvColumns(const CsvOptions& options)
 {
     checkCsvSeparator(options.separator, options.decimalComma);
@@ -69,7 +77,8 @@ void appendCsvHeader(std::string& out, const std::vector<CsvColumn>& columns, ch
     out += "\r\n";
 }
 
-void appendCsvPoint(std::string& out, const Point& p, std::string_view name, const std::vector<CsvColumn>& columns,
+template <class P>
+void appendCsvPoint(std::string& out, const P& p, std::string_view name, const std::vector<CsvColumn>& columns,
                     const CsvOptions& options)
 {
     for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -95,5 +104,10 @@ void appendCsvPoint(std::string& out, const Point& p, std::string_view name, con
     }
     out += "\r\n";
 }
+
+template void appendCsvPoint<Point>(std::string&, const Point&, std::string_view, const std::vector<CsvColumn>&,
+                                    const CsvOptions&);
+template void appendCsvPoint<CoordTexts>(std::string&, const CoordTexts&, std::string_view,
+                                         const std::vector<CsvColumn>&, const CsvOptions&);
 
 } // namespace core

@@ -34,11 +34,15 @@ std::vector<CsvColumn> csvColumns(const CsvOptions& options);
 void appendCsvText(std::string& out, std::string_view text, char separator);
 // A number text of `decimals` decimals; its point a comma when `decimalComma`.
 void appendCsvNumber(std::string& out, Real value, int decimals, bool decimalComma);
+// The same for a list's number field, read as the list's reader reads it (appendFieldText).
+void appendCsvNumber(std::string& out, std::string_view field, int decimals, bool decimalComma);
 
 // The heading line ("Nokta", "Y", "X", "Z", "Kod") and one point's line, CR LF, cp1254; coordinates
 // with the list's 3 decimals. `name` stands in for the point's own name.
 void appendCsvHeader(std::string& out, const std::vector<CsvColumn>& columns, char separator);
-void appendCsvPoint(std::string& out, const Point& p, std::string_view name, const std::vector<CsvColumn>& columns,
+// The point is a Point or the CoordTexts of a list line.
+template <class P>
+void appendCsvPoint(std::string& out, const P& p, std::string_view name, const std::vector<CsvColumn>& columns,
                     const CsvOptions& options);
 
 } // namespace core

@@ -41,11 +41,6 @@ std::optional<CsvColumn> columnOf(std::string_view word)
     return std::nullopt;
 }
 
-bool isBlank(std::string_view line) noexcept
-{
-    return line.find_first_not_of(" \t") == std::string_view::npos;
-}
-
 } // namespace
 
 std::vector<Point> listPoints(const LineList& lines, int layout)
@@ -61,7 +56,7 @@ std::vector<Point> listPoints(const LineList& lines, int layout)
         bool any = false;
         for (std::size_t i = from; i < end; ++i) {
             const std::string_view line = lines[first + i];
-            if (isBlank(line)) {
+            if (isBlankListLine(line)) {
                 blank[i] = 1;
                 any = true;
                 continue;

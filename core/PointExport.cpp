@@ -3,6 +3,7 @@
 #include "base/Codepage.h"
 #include "base/Errors.h"
 #include "base/LargePages.h"
+#include "core/ExportFiles.h"
 #include "core/ExportTexts.h"
 #include "core/NumberText.h"
 #include "core/Parts.h"
@@ -14,6 +15,8 @@ namespace core {
 namespace {
 
 constexpr int kDecimals = 3;
+// Points of a part: fewer than this are made on one thread.
+constexpr std::size_t kPartAlone = 50000;
 constexpr std::string_view kCrLf = "\r\n";
 
 // clang-format off
@@ -27,13 +30,26 @@ constexpr TextRule kCommaText{0,  false, ",",    false, msg::CommaTextRule};
 constexpr TextRule kAnyText  {0,  false, "",     false, msg::ControlRule};
 // clang-format on
 
+// A coordinate by its letter: Y the easting, X the northing, Z the height.
 struct Axis
 {
     std::string_view label;
-    Real Point::*value;
+    int index; // 0 Y, 1 X, 2 Z
 };
-constexpr std::array<Axis, 3> kYXZ{{{"Y", &Point::y}, {"X", &Point::x}, {"Z", &Point::z}}};
-constexpr std::array<Axis, 3> kXYZ{{{"X", &Point::x}, {"Y", &Point::y}, {"Z", &Point::z}}};
+constexpr std::array<Axis, 3> kYXZ{{{"Y", 0}, {"X", 1}, {"Z", 2}}};
+constexpr std::array<Axis, 3> kXYZ{{{"X", 1}, {"Y", 0}, {"Z", 2}}};
+
+// A point is a Point or the CoordTexts of a list line, whose number fields are read as the list's
+// reader reads them: both give the same number texts.
+void appendCoordinate(std::string& out, const Point& p, const Axis& axis, int decimals)
+{
+    appendNumberText(out, axis.index == 0 ? p.y : axis.index == 1 ? p.x : p.z, decimals);
+}
+
+void appendCoordinate(std::string& out, const CoordTexts& t, const Axis& axis, int decimals)
+{
+    appendFieldText(out, axis.index == 0 ? t.y : axis.index == 1 ? t.x : t.z, decimals);
+}
 
 // The names the file gets: the list's, or the new ones of renamed points.
 std::vector<std::string_view> fileNames(const std::vector<Point>& points, const std::vector<RenamedPoint>& renamed)
@@ -73,10 +89,12 @@ void checkCodes(const std::vector<Point>& points, ExportKind kind)
                                                                 exportKindLabel(kind), rule.allowed}));
 }
 
-[[noreturn]] void throwValueDoesNotFit(const Point& p, const Axis& axis, ExportKind kind, std::size_t width)
+template <class P>
+[[noreturn]] void throwValueDoesNotFit(const P& p, const Axis& axis, ExportKind kind, std::size_t width)
 {
     const std::string name = cp1254ToUtf8(p.name);
-    const std::string value = numberText(p.*axis.value, kDecimals);
+    std::string value;
+    appendCoordinate(value, p, axis, kDecimals);
     if (kind == ExportKind::Gsi8)
         throw FormatError(fillMessage(msg::ValueDoesNotFitGsi8, {name, axis.label, value}));
     throw FormatError(
@@ -95,12 +113,14 @@ void appendPadded(std::string& out, std::string_view text, std::size_t width, ch
 
 // ---- Leica GSI: blocks of words "WI" + 4 information bytes + sign + 8 or 16 data bytes + blank.
 
-// The sign and `width` digits of `value` in units of 10^-decimals, from its number text; false when
-// it needs more digits.
-bool appendGsiData(std::string& out, Real value, int decimals, std::size_t width, std::string& scratch)
+// The sign and `width` digits of a coordinate in units of 10^-decimals, from its number text; false
+// when it needs more digits.
+template <class P>
+bool appendGsiData(std::string& out, const P& p, const Axis& axis, int decimals, std::size_t width,
+                   std::string& scratch)
 {
     scratch.clear();
-    appendNumberText(scratch, value, decimals);
+    appendCoordinate(scratch, p, axis, decimals);
     const bool negative = scratch.front() == '-';
     std::string digits;
     for (const char c : scratch)
@@ -113,7 +133,8 @@ bool appendGsiData(std::string& out, Real value, int decimals, std::size_t width
     return true;
 }
 
-void appendGsiBlock(std::string& out, std::size_t index, const Point& p, std::string_view name, ExportKind kind,
+template <class P>
+void appendGsiBlock(std::string& out, std::size_t index, const P& p, std::string_view name, ExportKind kind,
                     GsiUnit unit, std::string& scratch)
 {
     const bool wide = kind == ExportKind::Gsi16;
@@ -131,7 +152,7 @@ void appendGsiBlock(std::string& out, std::size_t index, const Point& p, std::st
         out += ' ';
         out += kWords[k];
         out += unit == GsiUnit::Millimetre ? '0' : '6';
-        if (!appendGsiData(out, p.*kYXZ[k].value, decimals, width, scratch))
+        if (!appendGsiData(out, p, kYXZ[k], decimals, width, scratch))
             throwValueDoesNotFit(p, kYXZ[k], kind, width);
     }
     out += ' ';
@@ -171,13 +192,14 @@ void appendSdrHead(std::string& out, const ExportOptions& options)
     out += kCrLf;
 }
 
-void appendSdrRecord(std::string& out, const Point& p, std::string_view name, std::string& scratch)
+template <class P>
+void appendSdrRecord(std::string& out, const P& p, std::string_view name, std::string& scratch)
 {
     out += "08KI";
     appendPadded(out, name, kSdrField, ' ', true);
     for (const Axis& axis : kXYZ) {
         scratch.clear();
-        appendNumberText(scratch, p.*axis.value, kDecimals);
+        appendCoordinate(scratch, p, axis, kDecimals);
         if (scratch.size() > kSdrField)
             throwValueDoesNotFit(p, axis, ExportKind::Sdr33, kSdrField);
         appendPadded(out, scratch, kSdrField, ' ', false);
@@ -188,17 +210,19 @@ void appendSdrRecord(std::string& out, const Point& p, std::string_view name, st
 
 // ---- Delimited lines: Nikon, Topcon-style, CASS.
 
-void appendValue(std::string& out, Real value)
+template <class P>
+void appendValue(std::string& out, const P& p, const Axis& axis)
 {
-    appendNumberText(out, value, kDecimals);
+    appendCoordinate(out, p, axis, kDecimals);
 }
 
-void appendNikonLine(std::string& out, const Point& p, std::string_view name)
+template <class P>
+void appendNikonLine(std::string& out, const P& p, std::string_view name)
 {
     out += name;
     for (const Axis& axis : kXYZ) {
         out += ',';
-        appendValue(out, p.*axis.value);
+        appendValue(out, p, axis);
     }
     if (!p.code.empty()) {
         out += ',';
@@ -207,16 +231,17 @@ void appendNikonLine(std::string& out, const Point& p, std::string_view name)
     out += kCrLf;
 }
 
-void appendTopconLine(std::string& out, const Point& p, std::string_view name, TopconOrder order)
+template <class P>
+void appendTopconLine(std::string& out, const P& p, std::string_view name, TopconOrder order)
 {
     const bool northFirst = order == TopconOrder::PNEZD || order == TopconOrder::PNEZ;
     out += name;
     out += ',';
-    appendValue(out, northFirst ? p.x : p.y);
+    appendValue(out, p, northFirst ? kXYZ[0] : kYXZ[0]);
     out += ',';
-    appendValue(out, northFirst ? p.y : p.x);
+    appendValue(out, p, northFirst ? kXYZ[1] : kYXZ[1]);
     out += ',';
-    appendValue(out, p.z);
+    appendValue(out, p, kXYZ[2]);
     if (order == TopconOrder::PNEZD || order == TopconOrder::PENZD) {
         out += ',';
         out += p.code;
@@ -224,14 +249,15 @@ void appendTopconLine(std::string& out, const Point& p, std::string_view name, T
     out += kCrLf;
 }
 
-void appendCassLine(std::string& out, const Point& p, std::string_view name)
+template <class P>
+void appendCassLine(std::string& out, const P& p, std::string_view name)
 {
     out += name;
     out += ',';
     out += p.code;
     for (const Axis& axis : kYXZ) {
         out += ',';
-        appendValue(out, p.*axis.value);
+        appendValue(out, p, axis);
     }
     out += kCrLf;
 }
@@ -273,7 +299,8 @@ void appendLandXmlHead(std::string& out, const JobTime& t)
     out += "  <CgPoints>\r\n";
 }
 
-void appendCgPoint(std::string& out, const Point& p, std::string_view name)
+template <class P>
+void appendCgPoint(std::string& out, const P& p, std::string_view name)
 {
     out += "    <CgPoint name=\"";
     appendXmlText(out, name);
@@ -282,11 +309,11 @@ void appendCgPoint(std::string& out, const Point& p, std::string_view name)
         appendXmlText(out, p.code);
     }
     out += "\">";
-    appendValue(out, p.x);
-    out += ' ';
-    appendValue(out, p.y);
-    out += ' ';
-    appendValue(out, p.z);
+    for (const Axis& axis : kXYZ) {
+        if (axis.index != kXYZ[0].index)
+            out += ' ';
+        appendValue(out, p, axis);
+    }
     out += "</CgPoint>\r\n";
 }
 
@@ -308,47 +335,46 @@ std::size_t bytesAPoint(ExportKind kind) noexcept
     }
 }
 
-// Appends the lines of points [first, end) to `out`.
-void appendPointLines(std::string& out, const std::vector<Point>& points, const std::vector<std::string_view>& names,
-                      ExportKind kind, const ExportOptions& options, const std::vector<CsvColumn>& columns,
-                      std::size_t first, std::size_t end)
+template <class P>
+void appendPoint(std::string& out, std::size_t index, const P& p, std::string_view name, ExportKind kind,
+                 const ExportOptions& options, const std::vector<CsvColumn>& columns, std::string& scratch)
 {
-    std::string scratch;
-    for (std::size_t i = first; i < end; ++i) {
-        const Point& p = points[i];
-        switch (kind) {
-        case ExportKind::Gsi16:
-        case ExportKind::Gsi8:
-            appendGsiBlock(out, i, p, names[i], kind, options.gsiUnit, scratch);
-            break;
-        case ExportKind::Sdr33:
-            appendSdrRecord(out, p, names[i], scratch);
-            break;
-        case ExportKind::Nikon:
-            appendNikonLine(out, p, names[i]);
-            break;
-        case ExportKind::Topcon:
-            appendTopconLine(out, p, names[i], options.topconOrder);
-            break;
-        case ExportKind::Cass:
-            appendCassLine(out, p, names[i]);
-            break;
-        case ExportKind::LandXml:
-            appendCgPoint(out, p, names[i]);
-            break;
-        case ExportKind::Csv:
-            appendCsvPoint(out, p, names[i], columns, options.csv);
-            break;
-        }
+    switch (kind) {
+    case ExportKind::Gsi16:
+    case ExportKind::Gsi8:
+        appendGsiBlock(out, index, p, name, kind, options.gsiUnit, scratch);
+        break;
+    case ExportKind::Sdr33:
+        appendSdrRecord(out, p, name, scratch);
+        break;
+    case ExportKind::Nikon:
+        appendNikonLine(out, p, name);
+        break;
+    case ExportKind::Topcon:
+        appendTopconLine(out, p, name, options.topconOrder);
+        break;
+    case ExportKind::Cass:
+        appendCassLine(out, p, name);
+        break;
+    case ExportKind::LandXml:
+        appendCgPoint(out, p, name);
+        break;
+    case ExportKind::Csv:
+        appendCsvPoint(out, p, name, columns, options.csv);
+        break;
     }
 }
 
-std::string exportText(const std::vector<Point>& points, const std::vector<std::string_view>& names, ExportKind kind,
-                       const ExportOptions& options)
+// The file of `points` points: its head, their lines and its tail. The lines are made in parts of
+// [0, items) on as many threads: eachPoint(first, end, put) calls put(index, point, name) for the
+// points of items [first, end), in order. A value that does not fit names the first such point.
+template <class EachPoint>
+std::string exportText(std::size_t items, std::size_t points, ExportKind kind, const ExportOptions& options,
+                       EachPoint&& eachPoint)
 {
     // Room for the whole file, where the first part's lines are written straight after the head.
     std::string out;
-    out.reserve(points.size() * bytesAPoint(kind) + 1024);
+    out.reserve(points * bytesAPoint(kind) + 1024);
     adviseLargePages(out.data(), out.capacity());
     const std::vector<CsvColumn> columns = kind == ExportKind::Csv ? csvColumns(options.csv) : std::vector<CsvColumn>{};
     if (kind == ExportKind::Sdr33)
@@ -357,16 +383,15 @@ std::string exportText(const std::vector<Point>& points, const std::vector<std::
         appendLandXmlHead(out, options.time);
     else if (kind == ExportKind::Csv && options.csv.header)
         appendCsvHeader(out, columns, options.csv.separator);
-    // The lines are made in parts on as many threads; a value that does not fit names the first
-    // such point of the file.
-    const std::vector<std::string> parts = inParts(points.size(), 50000, [&](std::size_t first, std::size_t end) {
+    const std::vector<std::string> parts = inParts(items, kPartAlone, [&](std::size_t first, std::size_t end) {
         std::string lines;
-        if (first == 0) {
-            appendPointLines(out, points, names, kind, options, columns, first, end);
-        } else {
+        if (first != 0)
             lines.reserve((end - first) * bytesAPoint(kind));
-            appendPointLines(lines, points, names, kind, options, columns, first, end);
-        }
+        std::string& into = first == 0 ? out : lines;
+        std::string scratch;
+        eachPoint(first, end, [&](std::size_t index, const auto& p, std::string_view name) {
+            appendPoint(into, index, p, name, kind, options, columns, scratch);
+        });
         return lines;
     });
     for (const std::string& part : parts)
@@ -425,8 +450,71 @@ ExportText exportPoints(const std::vector<Point>& points, ExportKind kind, const
     result.renamed = fitPointNames(points, exportNameRule(kind), exportKindLabel(kind), options.shortenNames);
     if (writesCode(kind, options))
         checkCodes(points, kind);
-    result.text = exportText(points, fileNames(points, result.renamed), kind, options);
+    const std::vector<std::string_view> names = fileNames(points, result.renamed);
+    result.text
+        = exportText(points.size(), points.size(), kind, options, [&](std::size_t first, std::size_t end, auto put) {
+              for (std::size_t i = first; i < end; ++i)
+                  put(i, points[i], names[i]);
+          });
     return result;
+}
+
+bool isBlankListLine(std::string_view line) noexcept
+{
+    return line.find_first_not_of(" \t") == std::string_view::npos;
+}
+
+ExportText exportList(const LineList& lines, int layout, ExportKind kind, const ExportOptions& options)
+{
+    // The list as points, the usual way: it names what does not fit, or a field that is no number,
+    // as it always does.
+    const auto asPoints = [&] { return exportPoints(listPoints(lines, layout), kind, options); };
+    const std::size_t skip = std::min<std::size_t>(coordLayout(layout).countLine ? 1 : 0, lines.size());
+    const std::size_t items = lines.size() - skip;
+    const TextRule& nameRule = exportNameRule(kind);
+    const TextRule& codeRule = exportCodeRule(kind);
+    const bool codes = writesCode(kind, options);
+    // The points of each part, for the numbers of GSI blocks, which count points, not lines.
+    struct Part
+    {
+        std::size_t first = 0;
+        std::size_t points = 0;
+    };
+    std::vector<Part> parts;
+    if (kind == ExportKind::Gsi16 || kind == ExportKind::Gsi8)
+        parts = inParts(items, kPartAlone, [&](std::size_t first, std::size_t end) {
+            Part part{first};
+            for (std::size_t i = first; i < end; ++i)
+                if (!isBlankListLine(lines[skip + i]))
+                    ++part.points;
+            return part;
+        });
+    struct DoesNotFit // a name or a code as it stands
+    {
+    };
+    try {
+        ExportText result;
+        result.text = exportText(items, items, kind, options, [&](std::size_t first, std::size_t end, auto put) {
+            std::size_t index = 0;
+            for (const Part& part : parts)
+                if (part.first < first)
+                    index += part.points;
+            for (std::size_t i = first; i < end; ++i) {
+                const std::string_view line = lines[skip + i];
+                if (isBlankListLine(line))
+                    continue;
+                const CoordTexts t = cutCoordLine(line, layout);
+                if (!keepsTo(t.name, nameRule) || (codes && !keepsTo(t.code, codeRule)))
+                    throw DoesNotFit{};
+                put(index++, t, t.name);
+            }
+        });
+        return result;
+    } catch (const FormatError&) {
+        return asPoints();
+    } catch (const DoesNotFit&) {
+        return asPoints();
+    }
 }
 
 } // namespace core

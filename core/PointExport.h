@@ -3,6 +3,7 @@
 #include "core/CoordFormat.h"
 #include "core/CsvExport.h"
 #include "core/JobFormat.h"
+#include "core/LineList.h"
 #include "core/PointNames.h"
 
 #include <string>
@@ -60,5 +61,13 @@ const TextRule& exportCodeRule(ExportKind kind) noexcept;
 // name (unless options.shortenNames), a code or a value does not fit the kind, or the CSV options
 // contradict each other; nothing is made then.
 ExportText exportPoints(const std::vector<Point>& points, ExportKind kind, const ExportOptions& options);
+
+// The same file made straight from the lines of a coordinate list in the layout `layout` (0 NCN,
+// 1 XYZ, 2 NKT), as exportPoints(listPoints(lines, layout), ...) makes it, without the points in
+// between: the number fields are read as the list's reader reads them.
+ExportText exportList(const LineList& lines, int layout, ExportKind kind, const ExportOptions& options);
+
+// A blank line of a coordinate list: spaces and tabs only. It holds no point.
+bool isBlankListLine(std::string_view line) noexcept;
 
 } // namespace core

@@ -2,15 +2,23 @@
 
 #include "base/Codepage.h"
 #include "base/Errors.h"
+#include "core/ExportFiles.h"
 #include "core/Readers.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "tests/core/TestUtil.h"
+
+#ifndef M47_SEED
+#define M47_SEED 0
+#endif
 
 namespace {
 
@@ -299,6 +307,115 @@ TEST(PointExportNames, NewNamesKeepToEveryKindsRule)
         }
         for (const core::RenamedPoint& r : renamed)
             EXPECT_TRUE(names.insert(r.newName).second) << r.newName << " twice";
+    }
+}
+
+// A coordinate list of `count` points in `layout`: values with one to six decimals (rounded to
+// three on the way, halves among them), negatives, Turkish codes, blank lines here and there, and
+// the lines `extra` puts in at their place.
+core::LineList listOf(int layout, std::size_t count, const std::function<std::string(std::size_t)>& extra = {})
+{
+    std::mt19937_64 random(M47_SEED + 71);
+    std::uniform_int_distribution<long long> units(-99999999, 999999999);
+    std::uniform_int_distribution<int> places(1, 6);
+    const auto value = [&] {
+        const int decimals = places(random);
+        std::string digits = std::to_string(std::llabs(units(random)));
+        while (digits.size() <= static_cast<std::size_t>(decimals))
+            digits.insert(0, "0");
+        digits.insert(digits.size() - static_cast<std::size_t>(decimals), ".");
+        return (random() % 5 == 0 ? "-" : "") + digits;
+    };
+    core::LineList list;
+    if (core::coordLayout(layout).countLine)
+        list.push_back(" " + std::to_string(count));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (extra) {
+            if (const std::string line = extra(i); !line.empty()) {
+                list.push_back(line);
+                continue;
+            }
+        }
+        if (i % 997 == 0)
+            list.push_back(i % 2 ? "" : " \t ");
+        const std::string name = "N" + std::to_string(i + 1);
+        const std::string y = value(), x = value(), z = value();
+        const std::string code = i % 3 == 0 ? cp("KÖŞE") : i % 3 == 1 ? "" : "S" + std::to_string(i % 50);
+        std::string line(200, '\0');
+        const core::CoordTexts texts{name, y, x, z, code};
+        line.resize(static_cast<std::size_t>(core::writeCoordLine(line.data(), texts, layout, true) - line.data()));
+        list.push_back(line);
+    }
+    return list;
+}
+
+// The file made straight from the list's lines is the file of its points, byte for byte, and what is
+// refused is refused with the same message: across the parts a big list is made in, with blank
+// lines, a count line, names to shorten, fields that are no number and values too wide.
+TEST(PointExportFromList, GivesTheFileOrRefusalOfThePoints)
+{
+    core::ExportOptions shorten = withTime();
+    shorten.shortenNames = true;
+    const std::vector<core::ExportOptions> options{withTime(), gsiTenths(), topcon(core::TopconOrder::PENZ),
+                                                   csvSemicolonComma(), shorten};
+    // Big lists are made in two parts or more (on a machine of two cores or more), small ones in one.
+    struct ListCase
+    {
+        const char* name;
+        core::LineList lines;
+        int layout;
+        std::vector<ExportKind> kinds;
+        std::vector<core::ExportOptions> options;
+    };
+    const std::vector<ExportKind> all{ExportKind::Gsi16,  ExportKind::Gsi8, ExportKind::Sdr33,   ExportKind::Nikon,
+                                      ExportKind::Topcon, ExportKind::Cass, ExportKind::LandXml, ExportKind::Csv};
+    const std::vector<ExportKind> some{ExportKind::Gsi16, ExportKind::Sdr33, ExportKind::Csv};
+    constexpr std::size_t kBig = 52000;
+    const auto late = [](std::string line) {
+        return [line = std::move(line)](std::size_t i) { return i == kBig - 100 ? line : std::string(); };
+    };
+    const ListCase lists[] = {
+        {"ncn", listOf(core::NCN, kBig), core::NCN, all, {withTime()}},
+        {"xyz", listOf(core::XYZ, 2000), core::XYZ, all, options},
+        {"nkt", listOf(core::NKT, 2000), core::NKT, all, options},
+        {"a_field_late_that_is_no_number",
+         listOf(core::NCN, kBig, late("B1 12x5 3.000 4.000 0 \"\"")),
+         core::NCN,
+         some,
+         {withTime()}},
+        {"a_name_some_kinds_cannot_hold",
+         listOf(core::NCN, kBig, late(cp("ŞEV,1234567890123 1 2 3 0 \"K\""))),
+         core::NCN,
+         some,
+         {withTime(), shorten}},
+        {"a_value_past_sixteen_digits",
+         listOf(core::NCN, kBig, late("H1 1e17 2 3 0 \"\"")),
+         core::NCN,
+         some,
+         {withTime()}},
+        {"empty", core::LineList{}, core::NCN, all, {withTime()}},
+    };
+    for (const ListCase& list : lists) {
+        for (const ExportKind k : list.kinds) {
+            for (const core::ExportOptions& o : list.options) {
+                std::string expected, got;
+                try {
+                    const core::ExportText text = core::exportPoints(core::listPoints(list.lines, list.layout), k, o);
+                    expected = text.text + "|" + std::to_string(text.renamed.size());
+                } catch (const core::FormatError& e) {
+                    expected = std::string("refused: ") + e.what();
+                }
+                try {
+                    const core::ExportText text = core::exportList(list.lines, list.layout, k, o);
+                    got = text.text + "|" + std::to_string(text.renamed.size());
+                } catch (const core::FormatError& e) {
+                    got = std::string("refused: ") + e.what();
+                }
+                ASSERT_TRUE(got == expected)
+                    << list.name << ", " << core::exportKindLabel(k) << ": " << got.substr(0, 300) << "\n  instead of\n"
+                    << expected.substr(0, 300);
+            }
+        }
     }
 }
 
