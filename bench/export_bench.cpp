@@ -1,5 +1,5 @@
 // Exporting a coordinate list of a million points as each point file, from the list's lines to the
-// file in place (points read from the lines, the file made, written and put in place through the file
+// file in place (the file made from the lines, written and put in place through the file
 // transaction), against the yardstick of putting the same bytes in place through the same transaction.
 // The file sizes are reported as the "bytes" counter.
 
@@ -100,9 +100,8 @@ void exportFile(benchmark::State& state)
     const core::LineList& list = listFor(kind);
     const fs::path file = benchFile();
     for (auto _ : state) {
-        const auto points = core::listPoints(list, core::NCN);
         core::FileTransaction transaction;
-        core::stageExport(transaction, file, core::exportPoints(points, kind, options()));
+        core::stageExport(transaction, file, core::exportList(list, core::NCN, kind, options()));
         transaction.commit();
     }
     finish(state, file);

@@ -155,7 +155,7 @@ std::vector<fs::path> stageExports(const ExportInput& input, const ExportRequest
     std::vector<fs::path> written;
     if (request.empty())
         return written;
-    const std::vector<core::Point> points = core::listPoints(core::loadFileLines(input.list), input.layout);
+    const core::LineList lines = core::loadFileLines(input.list);
     // Every file is made before any is staged, so that a refusal leaves no temporary file behind.
     std::vector<std::pair<fs::path, core::ExportText>> files;
     core::ExportOptions options = request.options;
@@ -163,10 +163,11 @@ std::vector<fs::path> stageExports(const ExportInput& input, const ExportRequest
     options.time = input.time;
     for (const core::OutputKind* kind : request.kinds)
         files.emplace_back(exportPath(input.dir, input.stem, *kind),
-                           core::exportPoints(points, *core::exportKindOf(*kind), options));
+                           core::exportList(lines, input.layout, *core::exportKindOf(*kind), options));
     std::string stakeText, stakeCsv;
     if (!request.station.empty()) {
-        const core::StakeoutList list = core::stakeoutList(points, request.station, request.backsight);
+        const core::StakeoutList list
+            = core::stakeoutList(core::listPoints(lines, input.layout), request.station, request.backsight);
         stakeText = core::stakeoutText(list);
         stakeCsv = core::stakeoutCsv(list, options.csv.separator, options.csv.decimalComma);
     }

@@ -52,7 +52,7 @@ void savePointFile(const core::Workspace& ws, UiSeam& ui, const QString& path, c
     core::ExportOptions options = exportOptionsOf(choices);
     options.jobName = core::utf8ToCp1254(QFileInfo(path).completeBaseName().toStdString());
     options.time = core::currentJobTime();
-    const core::ExportText text = core::exportPoints(core::listPoints(ws.CoordList, ws.CoordOrder), kind, options);
+    const core::ExportText text = core::exportList(ws.CoordList, ws.CoordOrder, kind, options);
     core::FileTransaction transaction;
     const auto files = core::stageExport(transaction, core::pathFromUtf8(path.toStdString()), text);
     transaction.commit();
