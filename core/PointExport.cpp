@@ -121,15 +121,21 @@ bool appendGsiData(std::string& out, const P& p, const Axis& axis, int decimals,
 {
     scratch.clear();
     appendCoordinate(scratch, p, axis, decimals);
-    const bool negative = scratch.front() == '-';
-    std::string digits;
-    for (const char c : scratch)
-        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0'))
-            digits += c;
-    if (digits.size() > width)
+    // The digits without the point and the zeros in front.
+    std::array<char, 24> digits{};
+    std::size_t count = 0;
+    for (const char c : scratch) {
+        if (c < '0' || c > '9' || (count == 0 && c == '0'))
+            continue;
+        if (count == digits.size())
+            return false;
+        digits[count++] = c;
+    }
+    if (count > width)
         return false;
-    out += negative ? '-' : '+';
-    appendPadded(out, digits, width, '0', true);
+    out += scratch.front() == '-' ? '-' : '+';
+    out.append(width - count, '0');
+    out.append(digits.data(), count);
     return true;
 }
 
@@ -143,7 +149,10 @@ void appendGsiBlock(std::string& out, std::size_t index, const P& p, std::string
     if (wide)
         out += '*';
     out += "11";
-    appendPadded(out, std::to_string((index + 1) % 10000), 4, '0', true); // block number, 0001 on, 0000 after 9999
+    // The block number, 0001 on, 0000 after 9999.
+    const std::size_t block = (index + 1) % 10000;
+    for (const std::size_t place : {std::size_t{1000}, std::size_t{100}, std::size_t{10}, std::size_t{1}})
+        out += static_cast<char>('0' + block / place % 10);
     out += '+';
     appendPadded(out, name, width, '0', true);
     // Word index, "." reserved, "." no automatic index, input mode 0, then the unit digit.
