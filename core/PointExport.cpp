@@ -275,8 +275,13 @@ void appendCassLine(std::string& out, const P& p, std::string_view name)
 
 void appendXmlText(std::string& out, std::string_view text)
 {
-    for (const char c : text) {
-        switch (c) {
+    // The runs between the characters XML escapes go in whole.
+    for (;;) {
+        const std::size_t special = text.find_first_of("&<>\"");
+        out.append(text.substr(0, special));
+        if (special == std::string_view::npos)
+            return;
+        switch (text[special]) {
         case '&':
             out += "&amp;";
             break;
@@ -286,12 +291,10 @@ void appendXmlText(std::string& out, std::string_view text)
         case '>':
             out += "&gt;";
             break;
-        case '"':
-            out += "&quot;";
-            break;
         default:
-            out += c;
+            out += "&quot;";
         }
+        text.remove_prefix(special + 1);
     }
 }
 
