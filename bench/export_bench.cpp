@@ -14,6 +14,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -106,7 +107,6 @@ void exportFile(benchmark::State& state)
     }
     finish(state, file);
 }
-BENCHMARK(exportFile)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The yardstick: the same bytes, already made, put in place through the same transaction.
 void copySameBytes(benchmark::State& state)
@@ -121,8 +121,24 @@ void copySameBytes(benchmark::State& state)
     }
     finish(state, file);
 }
-BENCHMARK(copySameBytes)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // Each kind's export and its yardstick one after the other, so that a busy moment of the
+    // machine slows both alike.
+    for (std::int64_t kind = 0; kind < static_cast<std::int64_t>(kKinds.size()); ++kind) {
+        benchmark::RegisterBenchmark("exportFile", exportFile)->Arg(kind)->Unit(benchmark::kMillisecond)->Iterations(3);
+        benchmark::RegisterBenchmark("copySameBytes", copySameBytes)
+            ->Arg(kind)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
