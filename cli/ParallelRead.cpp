@@ -16,14 +16,6 @@
 namespace cli {
 namespace {
 
-class NullSink final : public core::LineSink
-{
-public:
-    void push_back(std::string_view) override { }
-    void insertFront(std::string_view) override { }
-    std::size_t size() const override { return 0; }
-};
-
 // A block's lines for each sink, as the bytes of a list file.
 template <std::size_t N>
 using Lists = std::array<core::TextSink, N>;
@@ -254,7 +246,7 @@ std::size_t readObservations(core::LineReader& lines, int angleOrder, int coordO
         core::ObservationReader reader(angleOrder, coordOrder, a, c);
         if (!block.lastStationBefore.empty()) {
             // The instrument height this block starts with is the last station's before it.
-            NullSink none;
+            core::NullSink none;
             core::ObservationReader station(angleOrder, coordOrder, none, none);
             station.read(block.lastStationBefore);
             reader.setInstrumentHeight(station.instrumentHeight());

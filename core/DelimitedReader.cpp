@@ -386,18 +386,6 @@ Fit recogniseDelimited(const InputKind& kind, const FileSample& sample)
 
 namespace {
 
-// The coordinate lines of a reader of lists, not kept: the list read is written as it stands.
-class DiscardSink final : public LineSink
-{
-public:
-    void push_back(std::string_view) override { ++m_lines; }
-    void insertFront(std::string_view) override { }
-    std::size_t size() const override { return m_lines; }
-
-private:
-    std::size_t m_lines = 0;
-};
-
 // Each coordinate line the builder writes goes to its file and through the reader of coordinate
 // lists, which writes the job beside it.
 class JobFeed final : public LineSink
@@ -430,7 +418,8 @@ void loadDelimited(Workspace& ws, const LoadRequest& request)
     if (request.whenLoaded)
         request.whenLoaded();
     if (request.coordSink && request.angleSink && request.indexSink) {
-        DiscardSink listed;
+        // The reader's own coordinate lines are not kept: the builder's go to the file as they stand.
+        NullSink listed;
         CoordinateReader job(coordWord(ws.CoordOrder), ws.CoordOrder, listed, *request.angleSink, *request.indexSink);
         JobFeed feed(*request.coordSink, job);
         SurveyBuilder builder(ws, pathToUtf8(request.file.filename()), {nullptr, &feed});

@@ -204,6 +204,15 @@ private:
     std::vector<Kept> m_kept;
 };
 
+// Lines not kept: what a reader writes that nobody needs.
+class NullSink final : public LineSink
+{
+public:
+    void push_back(std::string_view) override { }
+    void insertFront(std::string_view) override { }
+    std::size_t size() const override { return 0; }
+};
+
 class ListSink final : public LineSink
 {
 public:

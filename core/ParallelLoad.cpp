@@ -10,14 +10,6 @@ namespace {
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
-class NullSink final : public LineSink
-{
-public:
-    void push_back(std::string_view) override { }
-    void insertFront(std::string_view) override { }
-    std::size_t size() const override { return 0; }
-};
-
 // What a reader made of a chunk of SourceList.
 template <std::size_t N>
 struct ReadLists
