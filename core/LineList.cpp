@@ -46,41 +46,41 @@ LineList LineList::fromText(std::string text, std::size_t parts)
         text.resize(nul);
     list.m_text = std::move(text);
     const std::string_view all = list.m_text;
-    const char* const base = all.data();
-    const auto split = [base](std::string_view part, std::vector<Span>& spans) {
-        spans.reserve(part.size() / 48 + 1); // a guess: list lines are some 40 to 100 bytes
-        adviseLargePages(spans.data(), spans.capacity() * sizeof(Span));
-        forEachLine(part, [&](std::string_view line) {
-            spans.push_back({static_cast<std::size_t>(line.data() - base), line.size()});
-        });
-    };
-    // A big text is cut into parts that start where lines start, one for each core; each part is
-    // split on a thread of its own and the parts' lines are joined in order.
+    // A big text is cut into parts that start where lines start, one for each core. The parts'
+    // lines are counted on threads of their own; then each thread writes its part's lines into
+    // their place in the one list, which is never copied or grown.
     if (parts == 0)
         parts = all.size() < kSplitAlone ? 1 : std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::size_t> starts = {0};
     for (std::size_t k = 1; k < parts; ++k)
         starts.push_back(std::max(starts.back(), nextLineStart(all, all.size() / parts * k)));
     starts.push_back(all.size());
-    std::vector<std::vector<Span>> spans(parts);
-    std::vector<std::future<void>> running;
-    for (std::size_t k = 1; k < parts; ++k)
-        running.push_back(std::async(std::launch::async, split, all.substr(starts[k], starts[k + 1] - starts[k]),
-                                     std::ref(spans[k])));
-    split(all.substr(0, starts[1]), spans[0]);
-    for (std::future<void>& part : running)
-        part.get();
-    if (parts == 1) {
-        list.m_spans = std::move(spans[0]);
-        return list;
-    }
-    std::size_t lines = 0;
-    for (const std::vector<Span>& part : spans)
-        lines += part.size();
-    list.m_spans.reserve(lines);
-    adviseLargePages(list.m_spans.data(), lines * sizeof(Span));
-    for (const std::vector<Span>& part : spans)
-        list.m_spans.insert(list.m_spans.end(), part.begin(), part.end());
+    const auto part = [&](std::size_t k) { return all.substr(starts[k], starts[k + 1] - starts[k]); };
+    const auto onEachPart = [parts](const auto& f) {
+        std::vector<std::future<void>> running;
+        for (std::size_t k = 1; k < parts; ++k)
+            running.push_back(std::async(std::launch::async, f, k));
+        f(0);
+        for (std::future<void>& p : running)
+            p.get();
+    };
+    std::vector<std::size_t> firsts(parts + 1, 0); // the index of each part's first line
+    onEachPart([&](std::size_t k) {
+        std::size_t count = 0;
+        forEachLine(part(k), [&count](std::string_view) { ++count; });
+        firsts[k + 1] = count;
+    });
+    for (std::size_t k = 0; k < parts; ++k)
+        firsts[k + 1] += firsts[k];
+    list.m_spans.resize(firsts[parts]);
+    adviseLargePages(list.m_spans.data(), list.m_spans.size() * sizeof(Span));
+    const char* const base = all.data();
+    onEachPart([&](std::size_t k) {
+        Span* out = list.m_spans.data() + firsts[k];
+        forEachLine(part(k), [&out, base](std::string_view line) {
+            *out++ = Span(static_cast<std::size_t>(line.data() - base), line.size());
+        });
+    });
     return list;
 }
 

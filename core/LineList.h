@@ -104,6 +104,14 @@ public:
 private:
     struct Span
     {
+        // Left unset when made without values, so that a list sized for a file's lines is filled
+        // by the threads that split it, each touching its own part of the memory first.
+        Span() noexcept { } // not `= default`, which would have resize() zero it
+        Span(std::size_t at, std::size_t size) noexcept
+            : offset(at)
+            , length(size)
+        {
+        }
         std::size_t offset;
         std::size_t length;
     };
