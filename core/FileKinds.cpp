@@ -39,6 +39,7 @@ void loadSurvey(Workspace& ws, const LoadRequest& r)
     if (r.whenLoaded)
         r.whenLoaded();
     SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
+    builder.expectLines(ws.SourceList.size());
     Read(ws.SourceList, builder);
     builder.finish();
 }

@@ -5,6 +5,7 @@
 #include "base/LargePages.h"
 #include "core/CoordFormat.h"
 #include "core/NumberText.h"
+#include "core/Parts.h"
 
 #include <algorithm>
 #include <charconv>
@@ -67,30 +68,6 @@ std::string_view fixed(std::string& slot, double value, int decimals)
     slot.clear();
     appendNumberText(slot, static_cast<Real>(value), decimals);
     return slot;
-}
-
-// Calls format(first, end) for the batches of [0, count) on as many threads as there are cores,
-// and put(text, lines) with their CR LF texts in order.
-template <class Format, class Put>
-void inBatches(std::size_t count, Format&& format, Put&& put)
-{
-    const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    std::deque<std::future<std::string>> running;
-    std::deque<std::size_t> sizes;
-    const auto putFirst = [&] {
-        put(running.front().get(), sizes.front());
-        running.pop_front();
-        sizes.pop_front();
-    };
-    for (std::size_t first = 0; first < count; first += kRowBatch) {
-        if (running.size() == threads)
-            putFirst();
-        const std::size_t end = std::min(count, first + kRowBatch);
-        running.push_back(std::async(std::launch::async, format, first, end));
-        sizes.push_back(end - first);
-    }
-    while (!running.empty())
-        putFirst();
 }
 
 } // namespace
@@ -307,6 +284,17 @@ double SurveyBuilder::number(std::string_view field, std::string_view text) cons
     return value;
 }
 
+void SurveyBuilder::expectLines(std::size_t lines)
+{
+    if (lines <= m_entries.capacity())
+        return;
+    std::vector<Entry> room;
+    room.reserve(lines);
+    adviseLargePages(room.data(), lines * sizeof(Entry));
+    room.insert(room.end(), m_entries.begin(), m_entries.end());
+    m_entries.swap(room);
+}
+
 std::uint32_t SurveyBuilder::add(const Entry& e)
 {
     if (m_entries.size() >= std::numeric_limits<std::uint32_t>::max())
@@ -364,11 +352,10 @@ std::pair<std::string, std::size_t> SurveyBuilder::angleLines(const std::vector<
     return {std::move(text), rows.size()};
 }
 
-std::string SurveyBuilder::coordLines(const std::vector<Entry>& entries, std::span<const std::uint32_t> which,
-                                      int layout)
+void SurveyBuilder::appendCoordLines(std::string& text, const std::vector<Entry>& entries,
+                                     std::span<const std::uint32_t> which, int layout)
 {
-    std::string text;
-    text.reserve(which.size() * 56);
+    text.reserve(text.size() + which.size() * 56);
     std::string y, x, z;
     for (const std::uint32_t k : which) {
         const Entry& e = entries[k];
@@ -376,7 +363,6 @@ std::string SurveyBuilder::coordLines(const std::vector<Entry>& entries, std::sp
                                fixed(z, e.hasHeight ? e.height : 0.0, 3), e.code};
         appendLine(text, coordLineRoom(texts), [&](char* out) { return writeCoordLine(out, texts, layout, true); });
     }
-    return text;
 }
 
 void SurveyBuilder::addAngleRow(const AngleRow& row)
@@ -550,6 +536,7 @@ void SurveyBuilder::finish()
     // The entries written, in the list's order: stored points that no observation reached come
     // first (before any station, they get no ray), then the stations and observed points.
     std::vector<std::uint32_t> written;
+    written.reserve(m_entries.size());
     for (std::size_t k = 0; k < m_entries.size(); ++k)
         if (!m_entries[k].observed && !m_entries[k].dropped)
             written.push_back(static_cast<std::uint32_t>(k));
@@ -559,12 +546,12 @@ void SurveyBuilder::finish()
             written.push_back(static_cast<std::uint32_t>(k));
     if (coordLayout(layout).countLine)
         m_coords->push_back(countLine(written.size()));
-    inBatches(
-        written.size(),
-        [&](std::size_t first, std::size_t end) {
-            return coordLines(m_entries, std::span(written).subspan(first, end - first), layout);
+    inOrderedBatches(
+        written.size(), kRowBatch,
+        [&](std::size_t first, std::size_t end, std::string& text) {
+            appendCoordLines(text, m_entries, std::span(written).subspan(first, end - first), layout);
         },
-        [&](const std::string& text, std::size_t lines) { m_coords->pushText(text, lines); });
+        [&](std::string_view text, std::size_t first, std::size_t end) { m_coords->pushText(text, end - first); });
     // Lists that go to files are not drawn.
     if (m_coords == &m_coordList) {
         m_ws.CoordOrigins.reserve(written.size());

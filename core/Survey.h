@@ -108,6 +108,10 @@ public:
     // A decimal number (point as the separator, sign and exponent allowed), or fail(field, text).
     double number(std::string_view field, std::string_view text) const;
 
+    // Room for the points of a file of `lines` lines, where each line holds at most one point, so
+    // that the points' memory is never copied as it grows. Only a hint: more still fit.
+    void expectLines(std::size_t lines);
+
     // The length unit of the file, for the status bar; metres unless told.
     void lengthUnit(LengthUnit unit) noexcept { m_unit = unit; }
 
@@ -205,8 +209,9 @@ private:
     void addAngleRow(const AngleRow& row);
     // The CR LF text of the angle lines of `rows` in the angle order `order`, and their count.
     static std::pair<std::string, std::size_t> angleLines(const std::vector<AngleRow>& rows, int order);
-    // The CR LF text of the coordinate lines of the entries `which` in the layout `layout`.
-    static std::string coordLines(const std::vector<Entry>& entries, std::span<const std::uint32_t> which, int layout);
+    // Appends the CR LF text of the coordinate lines of the entries `which` in the layout `layout`.
+    static void appendCoordLines(std::string& text, const std::vector<Entry>& entries,
+                                 std::span<const std::uint32_t> which, int layout);
     // Hands the rows so far to a thread that writes their lines; the lines of the batch handed
     // before go to the angle list first.
     void handRows();
