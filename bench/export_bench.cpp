@@ -1,6 +1,6 @@
 // Exporting a coordinate list of a million points as each point file, from the list's lines to the
-// file in place (the file made from the lines, written and put in place through the file
-// transaction), against the yardstick of putting the same bytes in place through the same transaction.
+// file in place (the file made from the lines and written as it is made, and put in place through
+// the file transaction), against the yardstick of putting the same bytes in place through the same transaction.
 // The file sizes are reported as the "bytes" counter.
 
 #include "base/FileTransaction.h"
@@ -102,7 +102,7 @@ void exportFile(benchmark::State& state)
     const fs::path file = benchFile();
     for (auto _ : state) {
         core::FileTransaction transaction;
-        core::stageExport(transaction, file, core::exportList(list, core::NCN, kind, options()));
+        core::stageListExport(transaction, file, list, core::NCN, kind, options());
         transaction.commit();
     }
     finish(state, file);

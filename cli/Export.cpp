@@ -156,24 +156,22 @@ std::vector<fs::path> stageExports(const ExportInput& input, const ExportRequest
     if (request.empty())
         return written;
     const core::LineList lines = core::loadFileLines(input.list);
-    // Every file is made before any is staged, so that a refusal leaves no temporary file behind.
-    std::vector<std::pair<fs::path, core::ExportText>> files;
     core::ExportOptions options = request.options;
     options.jobName = core::utf8ToCp1254(core::pathToUtf8(input.stem));
     options.time = input.time;
-    for (const core::OutputKind* kind : request.kinds)
-        files.emplace_back(exportPath(input.dir, input.stem, *kind),
-                           core::exportList(lines, input.layout, *core::exportKindOf(*kind), options));
+    // The point files are written as they are made: a refusal of any of them, or of the stakeout
+    // list, ends the transaction, which takes the temporary files staged before it away.
+    for (const core::OutputKind* kind : request.kinds) {
+        const auto staged = core::stageListExport(transaction, exportPath(input.dir, input.stem, *kind), lines,
+                                                  input.layout, *core::exportKindOf(*kind), options);
+        written.insert(written.end(), staged.begin(), staged.end());
+    }
     std::string stakeText, stakeCsv;
     if (!request.station.empty()) {
         const core::StakeoutList list
             = core::stakeoutList(core::listPoints(lines, input.layout), request.station, request.backsight);
         stakeText = core::stakeoutText(list);
         stakeCsv = core::stakeoutCsv(list, options.csv.separator, options.csv.decimalComma);
-    }
-    for (const auto& [path, text] : files) {
-        const auto staged = core::stageExport(transaction, path, text);
-        written.insert(written.end(), staged.begin(), staged.end());
     }
     if (!request.station.empty()) {
         written.push_back(stakeoutPath(input.dir, input.stem, ".txt"));

@@ -139,4 +139,18 @@ std::vector<fs::path> stageExport(FileTransaction& transaction, const fs::path& 
     return files;
 }
 
+std::vector<fs::path> stageListExport(FileTransaction& transaction, const fs::path& file, const LineList& lines,
+                                      int layout, ExportKind kind, const ExportOptions& options)
+{
+    {
+        PendingFile pending(file);
+        if (writeListExport(pending.stream(), lines, layout, kind, options)) {
+            transaction.replace(file, pending.release(), backupPathOf(file));
+            return {file};
+        }
+    }
+    // Names or codes that do not fit, or a line that is no point: the points' file renames or refuses.
+    return stageExport(transaction, file, exportPoints(listPoints(lines, layout), kind, options));
+}
+
 } // namespace core

@@ -42,4 +42,11 @@ void stageFile(FileTransaction& transaction, const std::filesystem::path& file, 
 std::vector<std::filesystem::path> stageExport(FileTransaction& transaction, const std::filesystem::path& file,
                                                const ExportText& text);
 
+// The same for the point file of `kind` made from the coordinate list `lines` in the layout `layout`
+// (exportList), written as it is made. Throws FormatError as exportPoints does when a name or a code
+// does not fit, and nothing is staged then.
+std::vector<std::filesystem::path> stageListExport(FileTransaction& transaction, const std::filesystem::path& file,
+                                                   const LineList& lines, int layout, ExportKind kind,
+                                                   const ExportOptions& options);
+
 } // namespace core

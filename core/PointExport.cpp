@@ -10,13 +10,13 @@
 
 #include <algorithm>
 #include <array>
+#include <ostream>
 
 namespace core {
 namespace {
 
 constexpr int kDecimals = 3;
 // Points of a part: fewer than this are made on one thread.
-constexpr std::size_t kPartAlone = 50000;
 constexpr std::string_view kCrLf = "\r\n";
 
 // clang-format off
@@ -377,40 +377,101 @@ void appendPoint(std::string& out, std::size_t index, const P& p, std::string_vi
     }
 }
 
-// The file of `points` points: its head, their lines and its tail. The lines are made in parts of
-// [0, items) on as many threads: eachPoint(first, end, put) calls put(index, point, name) for the
-// points of items [first, end), in order. A value that does not fit names the first such point.
-template <class EachPoint>
-std::string exportText(std::size_t items, std::size_t points, ExportKind kind, const ExportOptions& options,
-                       EachPoint&& eachPoint)
+// Points a batch of lines is made of; the memory of a few batches is all a file of any size takes.
+constexpr std::size_t kBatchPoints = 16384;
+
+// The file of `items` items: its head, their points' lines and its tail, handed to put(text) in
+// pieces. The lines are made a batch at a time on as many threads: eachPoint(first, end, put)
+// calls put(index, point, name) for the points of items [first, end), in order. A value that does
+// not fit names the first such point; nothing after the batch that holds it is put.
+template <class EachPoint, class Put>
+void makeExport(std::size_t items, ExportKind kind, const ExportOptions& options, EachPoint&& eachPoint, Put&& put)
 {
-    // Room for the whole file, where the first part's lines are written straight after the head.
-    std::string out;
-    out.reserve(points * bytesAPoint(kind) + 1024);
-    adviseLargePages(out.data(), out.capacity());
     const std::vector<CsvColumn> columns = kind == ExportKind::Csv ? csvColumns(options.csv) : std::vector<CsvColumn>{};
+    std::string head;
     if (kind == ExportKind::Sdr33)
-        appendSdrHead(out, options);
+        appendSdrHead(head, options);
     else if (kind == ExportKind::LandXml)
-        appendLandXmlHead(out, options.time);
+        appendLandXmlHead(head, options.time);
     else if (kind == ExportKind::Csv && options.csv.header)
-        appendCsvHeader(out, columns, options.csv.separator);
-    const std::vector<std::string> parts = inParts(items, kPartAlone, [&](std::size_t first, std::size_t end) {
-        std::string lines;
-        if (first != 0)
+        appendCsvHeader(head, columns, options.csv.separator);
+    put(std::string_view(head));
+    inOrderedBatches(
+        items, kBatchPoints,
+        [&](std::size_t first, std::size_t end, std::string& lines) {
             lines.reserve((end - first) * bytesAPoint(kind));
-        std::string& into = first == 0 ? out : lines;
-        std::string scratch;
-        eachPoint(first, end, [&](std::size_t index, const auto& p, std::string_view name) {
-            appendPoint(into, index, p, name, kind, options, columns, scratch);
-        });
-        return lines;
-    });
-    for (const std::string& part : parts)
-        out += part;
+            std::string scratch;
+            eachPoint(first, end, [&](std::size_t index, const auto& p, std::string_view name) {
+                appendPoint(lines, index, p, name, kind, options, columns, scratch);
+            });
+        },
+        [&](std::string_view text, std::size_t, std::size_t) { put(text); });
     if (kind == ExportKind::LandXml)
-        out += kLandXmlTail;
+        put(kLandXmlTail);
+}
+
+// The same, into one text.
+template <class EachPoint>
+std::string exportText(std::size_t items, ExportKind kind, const ExportOptions& options, EachPoint&& eachPoint)
+{
+    std::string out;
+    out.reserve(items * bytesAPoint(kind) + 1024);
+    adviseLargePages(out.data(), out.capacity());
+    makeExport(items, kind, options, eachPoint, [&out](std::string_view piece) { out += piece; });
     return out;
+}
+
+// The point file of a coordinate list's lines, handed to put(text) in pieces, as makeExport hands
+// them. False, when a name or a code does not fit the kind or a line is no point: the file is then
+// the points' (exportPoints), which renames or refuses them, and what was put is to be dropped.
+template <class Put>
+bool makeListExport(const LineList& lines, int layout, ExportKind kind, const ExportOptions& options, Put&& put)
+{
+    const std::size_t skip = std::min<std::size_t>(coordLayout(layout).countLine ? 1 : 0, lines.size());
+    const std::size_t items = lines.size() - skip;
+    const TextRule& nameRule = exportNameRule(kind);
+    const TextRule& codeRule = exportCodeRule(kind);
+    const bool codes = writesCode(kind, options);
+    // The points before each batch, for the numbers of GSI blocks, which count points, not lines.
+    std::vector<std::size_t> before;
+    if (kind == ExportKind::Gsi16 || kind == ExportKind::Gsi8) {
+        const std::size_t batches = (items + kBatchPoints - 1) / kBatchPoints;
+        before.assign(batches + 1, 0);
+        inParts(batches, 2, [&](std::size_t from, std::size_t to) {
+            for (std::size_t k = from; k < to; ++k)
+                for (std::size_t i = k * kBatchPoints; i < std::min(items, (k + 1) * kBatchPoints); ++i)
+                    if (!isBlankListLine(lines[skip + i]))
+                        ++before[k + 1];
+            return to;
+        });
+        for (std::size_t k = 1; k < before.size(); ++k)
+            before[k] += before[k - 1];
+    }
+    struct DoesNotFit // a name or a code as it stands
+    {
+    };
+    try {
+        makeExport(
+            items, kind, options,
+            [&](std::size_t first, std::size_t end, auto point) {
+                std::size_t index = before.empty() ? 0 : before[first / kBatchPoints];
+                for (std::size_t i = first; i < end; ++i) {
+                    const std::string_view line = lines[skip + i];
+                    if (isBlankListLine(line))
+                        continue;
+                    const CoordTexts t = cutCoordLine(line, layout);
+                    if (!keepsTo(t.name, nameRule) || (codes && !keepsTo(t.code, codeRule)))
+                        throw DoesNotFit{};
+                    point(index++, t, t.name);
+                }
+            },
+            put);
+        return true;
+    } catch (const FormatError&) {
+        return false;
+    } catch (const DoesNotFit&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -463,11 +524,10 @@ ExportText exportPoints(const std::vector<Point>& points, ExportKind kind, const
     if (writesCode(kind, options))
         checkCodes(points, kind);
     const std::vector<std::string_view> names = fileNames(points, result.renamed);
-    result.text
-        = exportText(points.size(), points.size(), kind, options, [&](std::size_t first, std::size_t end, auto put) {
-              for (std::size_t i = first; i < end; ++i)
-                  put(i, points[i], names[i]);
-          });
+    result.text = exportText(points.size(), kind, options, [&](std::size_t first, std::size_t end, auto put) {
+        for (std::size_t i = first; i < end; ++i)
+            put(i, points[i], names[i]);
+    });
     return result;
 }
 
@@ -478,55 +538,21 @@ bool isBlankListLine(std::string_view line) noexcept
 
 ExportText exportList(const LineList& lines, int layout, ExportKind kind, const ExportOptions& options)
 {
+    ExportText result;
+    result.text.reserve(lines.size() * bytesAPoint(kind) + 1024);
+    if (makeListExport(lines, layout, kind, options, [&result](std::string_view piece) { result.text += piece; }))
+        return result;
     // The list as points, the usual way: it names what does not fit, or a field that is no number,
     // as it always does.
-    const auto asPoints = [&] { return exportPoints(listPoints(lines, layout), kind, options); };
-    const std::size_t skip = std::min<std::size_t>(coordLayout(layout).countLine ? 1 : 0, lines.size());
-    const std::size_t items = lines.size() - skip;
-    const TextRule& nameRule = exportNameRule(kind);
-    const TextRule& codeRule = exportCodeRule(kind);
-    const bool codes = writesCode(kind, options);
-    // The points of each part, for the numbers of GSI blocks, which count points, not lines.
-    struct Part
-    {
-        std::size_t first = 0;
-        std::size_t points = 0;
-    };
-    std::vector<Part> parts;
-    if (kind == ExportKind::Gsi16 || kind == ExportKind::Gsi8)
-        parts = inParts(items, kPartAlone, [&](std::size_t first, std::size_t end) {
-            Part part{first};
-            for (std::size_t i = first; i < end; ++i)
-                if (!isBlankListLine(lines[skip + i]))
-                    ++part.points;
-            return part;
-        });
-    struct DoesNotFit // a name or a code as it stands
-    {
-    };
-    try {
-        ExportText result;
-        result.text = exportText(items, items, kind, options, [&](std::size_t first, std::size_t end, auto put) {
-            std::size_t index = 0;
-            for (const Part& part : parts)
-                if (part.first < first)
-                    index += part.points;
-            for (std::size_t i = first; i < end; ++i) {
-                const std::string_view line = lines[skip + i];
-                if (isBlankListLine(line))
-                    continue;
-                const CoordTexts t = cutCoordLine(line, layout);
-                if (!keepsTo(t.name, nameRule) || (codes && !keepsTo(t.code, codeRule)))
-                    throw DoesNotFit{};
-                put(index++, t, t.name);
-            }
-        });
-        return result;
-    } catch (const FormatError&) {
-        return asPoints();
-    } catch (const DoesNotFit&) {
-        return asPoints();
-    }
+    return exportPoints(listPoints(lines, layout), kind, options);
+}
+
+bool writeListExport(std::ostream& out, const LineList& lines, int layout, ExportKind kind,
+                     const ExportOptions& options)
+{
+    return makeListExport(lines, layout, kind, options, [&out](std::string_view piece) {
+        out.write(piece.data(), static_cast<std::streamsize>(piece.size()));
+    });
 }
 
 } // namespace core

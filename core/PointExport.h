@@ -6,6 +6,7 @@
 #include "core/LineList.h"
 #include "core/PointNames.h"
 
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,13 @@ ExportText exportPoints(const std::vector<Point>& points, ExportKind kind, const
 // 1 XYZ, 2 NKT), as exportPoints(listPoints(lines, layout), ...) makes it, without the points in
 // between: the number fields are read as the list's reader reads them.
 ExportText exportList(const LineList& lines, int layout, ExportKind kind, const ExportOptions& options);
+
+// The same file written to `out` as it is made, so that a file of any size takes the memory of a few
+// of its pieces. False, when a name or a code does not fit the kind or a line is no point: what was
+// written is then to be dropped, and the file made by exportPoints(listPoints(lines, layout), ...),
+// which renames or refuses them.
+bool writeListExport(std::ostream& out, const LineList& lines, int layout, ExportKind kind,
+                     const ExportOptions& options);
 
 // A blank line of a coordinate list: spaces and tabs only. It holds no point.
 bool isBlankListLine(std::string_view line) noexcept;

@@ -52,9 +52,9 @@ void savePointFile(const core::Workspace& ws, UiSeam& ui, const QString& path, c
     core::ExportOptions options = exportOptionsOf(choices);
     options.jobName = core::utf8ToCp1254(QFileInfo(path).completeBaseName().toStdString());
     options.time = core::currentJobTime();
-    const core::ExportText text = core::exportList(ws.CoordList, ws.CoordOrder, kind, options);
     core::FileTransaction transaction;
-    const auto files = core::stageExport(transaction, core::pathFromUtf8(path.toStdString()), text);
+    const auto files = core::stageListExport(transaction, core::pathFromUtf8(path.toStdString()), ws.CoordList,
+                                             ws.CoordOrder, kind, options);
     transaction.commit();
     // One file as a list's save tells it; with the table, one name a line as the job pair's.
     QStringList names;

@@ -113,6 +113,56 @@ TEST(StageExport, FileAndTableInOneTransaction)
     EXPECT_FALSE(fs::exists(dir / "yeni-adlar.txt"));
 }
 
+// A list's point file written as it is made holds the bytes of the points' file: across the batches
+// of a big list with blank lines (GSI blocks count points, not lines), and by way of the points'
+// file when names must be shortened. A refusal stages nothing.
+TEST(StageListExport, WritesThePointsFileOrRefusesWithNothingLeft)
+{
+    testutil::Lines lines;
+    for (int i = 1; i <= 40000; ++i) {
+        if (i % 7 == 0)
+            lines.push_back(i % 2 ? "" : " \t ");
+        lines.push_back("P" + std::to_string(i) + " " + std::to_string(500000 + i) + ".125 4400000.5 1" + " 0 \""
+                        + (i % 3 ? cp("KÖŞE") : "") + "\"");
+    }
+    core::LineList list = testutil::lines(lines);
+    core::ExportOptions options;
+    options.time = {2026, 12, 18, 9, 30, 0};
+    testutil::TempFolder dir;
+    for (const core::ExportKind kind : {core::ExportKind::Gsi16, core::ExportKind::Sdr33, core::ExportKind::LandXml}) {
+        const core::ExportText expected = core::exportPoints(core::listPoints(list, core::NCN), kind, options);
+        core::FileTransaction transaction;
+        const fs::path file = dir / "liste.out";
+        EXPECT_EQ(core::stageListExport(transaction, file, list, core::NCN, kind, options),
+                  (std::vector<fs::path>{file}));
+        transaction.commit();
+        EXPECT_TRUE(testutil::readBytes(file) == expected.text) << core::exportKindLabel(kind);
+    }
+
+    // A name GSI cannot hold: shortened by the points' file, with its table.
+    list.replace(30000, cp("ŞEV.1 1 2 3 0 \"\""));
+    options.shortenNames = true;
+    const core::ExportText shortened
+        = core::exportPoints(core::listPoints(list, core::NCN), core::ExportKind::Gsi16, options);
+    ASSERT_EQ(shortened.renamed.size(), 1u);
+    {
+        core::FileTransaction transaction;
+        EXPECT_EQ(
+            core::stageListExport(transaction, dir / "kisa.gsi", list, core::NCN, core::ExportKind::Gsi16, options),
+            (std::vector<fs::path>{dir / "kisa.gsi", dir / "kisa-adlar.txt"}));
+        transaction.commit();
+    }
+    EXPECT_TRUE(testutil::readBytes(dir / "kisa.gsi") == shortened.text);
+
+    // Not shortened: refused, and only the files put in place before are there.
+    options.shortenNames = false;
+    const auto before = std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator());
+    core::FileTransaction refused;
+    EXPECT_THROW(core::stageListExport(refused, dir / "red.gsi", list, core::NCN, core::ExportKind::Gsi16, options),
+                 core::FormatError);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), before);
+}
+
 // A point file read back by the program's own reader of that kind gives the same points: names,
 // values to the list's 3 decimals and, where the kind carries them, codes.
 TEST(ExportRoundTrip, ReadersOfTheKindsGiveThePointsBack)

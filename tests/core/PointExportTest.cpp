@@ -358,7 +358,7 @@ TEST(PointExportFromList, GivesTheFileOrRefusalOfThePoints)
     shorten.shortenNames = true;
     const std::vector<core::ExportOptions> options{withTime(), gsiTenths(), topcon(core::TopconOrder::PENZ),
                                                    csvSemicolonComma(), shorten};
-    // Big lists are made in two parts or more (on a machine of two cores or more), small ones in one.
+    // Big lists are made in batches of lines, on as many threads as there are cores; small ones in one.
     struct ListCase
     {
         const char* name;
