@@ -554,6 +554,81 @@ bool appendNearDecimal(std::string& out, Real value, int decimals)
     return true;
 }
 
+// The text std::to_chars gives `value` in scientific notation with 17 decimals, the digits of the
+// 18-significant-digit decimal nearest to it ("-d.ddddddddddddddddde+XX"), worked out exactly in
+// 128-bit integers: the value is its 64 bits times a power of two, so the decimal is those bits
+// times a power of ten, shifted and rounded half to even. For 0.01 <= |value| < 1e11 (the power of
+// ten then stays below 2^64 and the product below 2^128); none for other values, or without 128-bit
+// integers or with a long double of more than 64 bits.
+char* writeScientific18(char* out, Real value)
+{
+#if defined(__SIZEOF_INT128__)
+    if constexpr (std::numeric_limits<Real>::digits > 64)
+        return nullptr;
+    __extension__ typedef unsigned __int128 Wide; // a GCC and Clang type, where __SIZEOF_INT128__ says so
+    const Real magnitude = std::fabs(value);
+    if (!(magnitude >= 0.01L && magnitude < 1e11L))
+        return nullptr;
+    int binary = 0;
+    const Real fraction = std::frexp(magnitude, &binary); // magnitude = fraction * 2^binary
+    const auto bits = static_cast<std::uint64_t>(std::ldexp(fraction, 64));
+    const int shift = 64 - binary; // 27 to 70 in the range
+    constexpr std::uint64_t kLow = 100000000000000000ULL; // 10^17, the least 18-digit number
+    int exponent = static_cast<int>(std::floor(std::log10(magnitude))); // corrected below when off
+    std::uint64_t digits = 0;
+    for (int tries = 0;; ++tries) {
+        // Out of the range the powers of ten are worked out for: the way of the caller.
+        if (tries == 3 || exponent < -2 || exponent > 11)
+            return nullptr;
+        std::uint64_t scale = 1;
+        for (int k = 17 - exponent; k > 0; --k)
+            scale *= 10;
+        const Wide product = static_cast<Wide>(bits) * scale;
+        const Wide whole = product >> shift;
+        // The power of ten is right when the product's whole part has 18 digits.
+        if (whole < kLow) {
+            --exponent;
+            continue;
+        }
+        if (whole >= kLow * 10) {
+            ++exponent;
+            continue;
+        }
+        const Wide rest = product & ((Wide{1} << shift) - 1);
+        const Wide half = Wide{1} << (shift - 1);
+        digits = static_cast<std::uint64_t>(whole);
+        if (rest > half || (rest == half && (digits & 1) != 0))
+            ++digits;
+        if (digits == kLow * 10) { // rounded up to the next power of ten
+            digits = kLow;
+            ++exponent;
+        }
+        break;
+    }
+    if (value < 0)
+        *out++ = '-';
+    char text[18];
+    for (int i = 18; i-- > 0;) {
+        text[i] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    }
+    *out++ = text[0];
+    *out++ = '.';
+    std::memcpy(out, text + 1, 17);
+    out += 17;
+    *out++ = 'e';
+    *out++ = exponent < 0 ? '-' : '+';
+    const int e = exponent < 0 ? -exponent : exponent;
+    *out++ = static_cast<char>('0' + e / 10);
+    *out++ = static_cast<char>('0' + e % 10);
+    return out;
+#else
+    (void)out;
+    (void)value;
+    return nullptr;
+#endif
+}
+
 } // namespace
 
 void appendNumberText(std::string& out, Real value, int decimals)
@@ -567,11 +642,15 @@ void appendNumberText(std::string& out, Real value, int decimals)
         return;
     // The 18-significant-digit decimal nearest to the value, then its digits rounded.
     std::array<char, 64> text{};
-    const auto res
-        = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific, kMaxDigits - 1);
-    // MinGW-w64's libstdc++ writes long double through the C runtime, with the locale's decimal comma.
-    std::replace(text.data(), res.ptr, ',', '.');
-    const DecimalView v = scanDecimal({text.data(), static_cast<std::size_t>(res.ptr - text.data())});
+    const char* end = writeScientific18(text.data(), value);
+    if (!end) {
+        end = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific,
+                            kMaxDigits - 1)
+                  .ptr;
+        // MinGW-w64's libstdc++ writes long double through the C runtime, with the locale's decimal comma.
+        std::replace(text.data(), text.data() + (end - text.data()), ',', '.');
+    }
+    const DecimalView v = scanDecimal({text.data(), static_cast<std::size_t>(end - text.data())});
     appendRounded(out, v.negative, digitsOf(v), decimals);
 }
 
