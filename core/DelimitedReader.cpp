@@ -423,14 +423,14 @@ void loadDelimited(Workspace& ws, const LoadRequest& request)
         CoordinateReader job(coordWord(ws.CoordOrder), ws.CoordOrder, listed, *request.angleSink, *request.indexSink);
         JobFeed feed(*request.coordSink, job);
         SurveyBuilder builder(ws, pathToUtf8(request.file.filename()), {nullptr, &feed});
-        builder.expectLines(ws.SourceList.size());
+        builder.expect(ws.SourceList.size(), ws.SourceList.size());
         readDelimited(ws.SourceList, builder, columns);
         builder.finish();
         job.finish(request.jobPath8, request.now);
         return;
     }
     SurveyBuilder builder(ws, pathToUtf8(request.file.filename()));
-    builder.expectLines(ws.SourceList.size());
+    builder.expect(ws.SourceList.size(), ws.SourceList.size());
     readDelimited(ws.SourceList, builder, columns);
     builder.finish();
     // The job is built from the coordinate list just written, as a list of that layout is read.

@@ -31,15 +31,18 @@ void loadCoordinates(Workspace& ws, const LoadRequest& r)
 }
 
 // Another instrument's file: its lines into SourceList, its records through the builder, which
-// writes the lists. `Read` calls builder.line() before each line's records.
-template <void (*Read)(const LineList& lines, SurveyBuilder& builder)>
+// writes the lists. `Read` calls builder.line() before each line's records. A kind of at most a
+// point a line, about one a `LinesAPoint` lines, has the builder keep room for them from the start;
+// 0 for a kind whose lines tell nothing of its points.
+template <void (*Read)(const LineList& lines, SurveyBuilder& builder), std::size_t LinesAPoint>
 void loadSurvey(Workspace& ws, const LoadRequest& r)
 {
     ws.SourceList = loadFileLines(r.file, r.progress);
     if (r.whenLoaded)
         r.whenLoaded();
     SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
-    builder.expectLines(ws.SourceList.size());
+    if (LinesAPoint != 0)
+        builder.expect(ws.SourceList.size(), ws.SourceList.size() / LinesAPoint);
     Read(ws.SourceList, builder);
     builder.finish();
 }
@@ -97,11 +100,11 @@ constexpr std::array<InputKind, 11> kInputs = {{
     {"XYZ", ".XYZ", "*.XYZ", Reads::Coordinates,   1,      0, byNameEnd, loadCoordinates},
     {"NKT", ".NKT", "*.NKT", Reads::Coordinates,   2,      0, byNameEnd, loadCoordinates},
     {"GSI", ".GSI", "*.GSI", Reads::Coordinates,  -1,      0, byNameEnd, loadCoordinates},
-    {"NIKON", ".RAW", "*.raw", Reads::Observations, -1, 1024, recogniseNikon, loadSurvey<readNikon>},
-    {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts>},
-    {"GSIO", ".GSI", "*.GSI", Reads::Observations, -1,  4096, gsiObservations, loadSurvey<readGsiSurvey>},
-    {"SDR", ".SDR", "*.sdr", Reads::Observations, -1,    512, recogniseSdr, loadSurvey<readSdr>},
-    {"LANDXML", ".XML", "*.xml", Reads::Observations, -1, 4096, landXmlByContent, loadSurvey<readLandXml>},
+    {"NIKON", ".RAW", "*.raw", Reads::Observations, -1, 1024, recogniseNikon, loadSurvey<readNikon, 1>},
+    {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts, 2>},
+    {"GSIO", ".GSI", "*.GSI", Reads::Observations, -1,  4096, gsiObservations, loadSurvey<readGsiSurvey, 1>},
+    {"SDR", ".SDR", "*.sdr", Reads::Observations, -1,    512, recogniseSdr, loadSurvey<readSdr, 1>},
+    {"LANDXML", ".XML", "*.xml", Reads::Observations, -1, 4096, landXmlByContent, loadSurvey<readLandXml, 0>},
     // Last, so that a format of keywords wins a tie of contents.
     {"TXT", ".TXT", "*.txt;*.csv", Reads::Coordinates, -1, 4096, recogniseDelimited, loadDelimited},
 }};

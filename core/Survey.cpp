@@ -215,6 +215,15 @@ void SurveyBuilder::PointTable::makeRoom()
         resize(std::max<std::size_t>(1024, m_size * 2));
 }
 
+void SurveyBuilder::PointTable::reserve(std::size_t names)
+{
+    std::size_t size = std::max<std::size_t>(1024, m_size);
+    while (names * 4 > size * 3)
+        size *= 2;
+    if (size > m_size)
+        resize(size);
+}
+
 void SurveyBuilder::PointTable::Free::operator()(Slot* slots) const noexcept
 {
     std::free(slots);
@@ -284,8 +293,9 @@ double SurveyBuilder::number(std::string_view field, std::string_view text) cons
     return value;
 }
 
-void SurveyBuilder::expectLines(std::size_t lines)
+void SurveyBuilder::expect(std::size_t lines, std::size_t names)
 {
+    m_table.reserve(names);
     if (lines <= m_entries.capacity())
         return;
     std::vector<Entry> room;

@@ -108,9 +108,10 @@ public:
     // A decimal number (point as the separator, sign and exponent allowed), or fail(field, text).
     double number(std::string_view field, std::string_view text) const;
 
-    // Room for the points of a file of `lines` lines, where each line holds at most one point, so
-    // that the points' memory is never copied as it grows. Only a hint: more still fit.
-    void expectLines(std::size_t lines);
+    // Room for the points of a file of `lines` lines, where each line holds at most one point, and
+    // for `names` names, so that the memory of the points and of their names is not copied as it
+    // grows. Only a hint: more still fit.
+    void expect(std::size_t lines, std::size_t names);
 
     // The length unit of the file, for the status bar; metres unless told.
     void lengthUnit(LengthUnit unit) noexcept { m_unit = unit; }
@@ -175,6 +176,8 @@ private:
         static std::uint32_t hashOf(std::string_view name) noexcept;
         // Room for one more name. Call it before slotOf when the name looked for may be added.
         void makeRoom();
+        // Room for `names` names in all, made at once.
+        void reserve(std::size_t names);
         // Starts fetching the memory of the slot of `hash`, for a slotOf soon after.
         void prefetch(std::uint32_t hash) const noexcept;
         // The slot of `name`: its own, or the empty one where it would go. None when the table has
