@@ -57,12 +57,12 @@ void inOrderedBatches(std::size_t count, std::size_t batch, Make&& make, Put&& p
 {
     const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
     std::vector<std::string> spare;
-    // Declared last, so that its futures, which wait for their threads, go first.
     struct Running
     {
         std::future<std::string> text;
         std::size_t first, end;
     };
+    // After `spare`, so that its futures, which wait for their threads, go first.
     std::deque<Running> running;
     const auto start = [&](std::size_t first, std::size_t end) {
         std::string text;
