@@ -11,21 +11,30 @@ namespace core {
 // thousands. Call it before the memory is first written; small buffers are left alone.
 void adviseLargePages(const void* data, std::size_t bytes) noexcept;
 
-// Makes a full vector's room four times as big, the new memory backed by large pages where the
-// system can, so that a list of a million items does not fault in its memory page by page. Each
-// step copies the items so far into memory new to the process; growing by four rather than two
-// copies and touches a third as much on the way to a million (room never written to is only
-// address space).
+// Gives `items` room for `count` items in memory backed by large pages where the system can, copying
+// the items so far there; nothing when it has that room already. Room never written to is only
+// address space.
 template <class T>
-void makeLargeRoom(std::vector<T>& items)
+void reserveLargeRoom(std::vector<T>& items, std::size_t count)
 {
-    if (items.size() < items.capacity())
+    if (count <= items.capacity())
         return;
     std::vector<T> bigger;
-    bigger.reserve(std::max<std::size_t>(4 * items.capacity(), 64));
+    bigger.reserve(count);
     adviseLargePages(bigger.data(), bigger.capacity() * sizeof(T));
     bigger.insert(bigger.end(), items.begin(), items.end());
     items.swap(bigger);
+}
+
+// Makes a full vector's room four times as big (reserveLargeRoom), so that a list of a million items
+// does not fault in its memory page by page. Each step copies the items so far into memory new to
+// the process; growing by four rather than two copies and touches a third as much on the way to a
+// million.
+template <class T>
+void makeLargeRoom(std::vector<T>& items)
+{
+    if (items.size() == items.capacity())
+        reserveLargeRoom(items, std::max<std::size_t>(4 * items.capacity(), 64));
 }
 
 } // namespace core

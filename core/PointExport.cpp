@@ -16,7 +16,6 @@ namespace core {
 namespace {
 
 constexpr int kDecimals = 3;
-// Points of a part: fewer than this are made on one thread.
 constexpr std::string_view kCrLf = "\r\n";
 
 // clang-format off

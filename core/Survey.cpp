@@ -12,11 +12,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <limits>
 #include <new>
-#include <thread>
 
 namespace core {
 
@@ -296,13 +294,7 @@ double SurveyBuilder::number(std::string_view field, std::string_view text) cons
 void SurveyBuilder::expect(std::size_t lines, std::size_t names)
 {
     m_table.reserve(names);
-    if (lines <= m_entries.capacity())
-        return;
-    std::vector<Entry> room;
-    room.reserve(lines);
-    adviseLargePages(room.data(), lines * sizeof(Entry));
-    room.insert(room.end(), m_entries.begin(), m_entries.end());
-    m_entries.swap(room);
+    reserveLargeRoom(m_entries, lines);
 }
 
 std::uint32_t SurveyBuilder::add(const Entry& e)
