@@ -15,6 +15,7 @@
 #include <functional>
 #include <limits>
 #include <new>
+#include <utility>
 
 namespace core {
 
@@ -306,10 +307,61 @@ std::uint32_t SurveyBuilder::add(const Entry& e)
     return static_cast<std::uint32_t>(m_entries.size());
 }
 
+SurveyBuilder::Waiting& SurveyBuilder::queue(std::string_view name, std::string_view code)
+{
+    if (m_waitingCount == kWaiting)
+        takeWaiting();
+    Waiting& w = m_waiting[(m_firstWaiting + m_waitingCount) % kWaiting];
+    ++m_waitingCount;
+    w.hash = PointTable::hashOf(name);
+    w.line = m_line;
+    w.name.assign(name);
+    w.code.assign(code);
+    m_table.prefetch(w.hash);
+    return w;
+}
+
+void SurveyBuilder::takeWaiting()
+{
+    Waiting& w = m_waiting[m_firstWaiting];
+    m_firstWaiting = (m_firstWaiting + 1) % kWaiting;
+    --m_waitingCount;
+    // A failure names the record's own line.
+    const std::size_t line = std::exchange(m_line, w.line);
+    if (w.isObservation)
+        addObservation(w.observation, w.hash);
+    else
+        addPoint(w.point, w.hash);
+    m_line = line;
+}
+
+void SurveyBuilder::takeAllWaiting()
+{
+    while (m_waitingCount != 0)
+        takeWaiting();
+}
+
 void SurveyBuilder::point(const SurveyPoint& p)
 {
+    Waiting& w = queue(p.name, p.code);
+    w.isObservation = false;
+    w.point = p;
+    w.point.name = w.name;
+    w.point.code = w.code;
+}
+
+void SurveyBuilder::observe(const SurveyObservation& o)
+{
+    Waiting& w = queue(o.name, o.code);
+    w.isObservation = true;
+    w.observation = o;
+    w.observation.name = w.name;
+    w.observation.code = w.code;
+}
+
+void SurveyBuilder::addPoint(const SurveyPoint& p, std::uint32_t hash)
+{
     const std::string_view code = m_texts.keep(p.code);
-    const std::uint32_t hash = PointTable::hashOf(p.name);
     m_table.makeRoom();
     PointTable::Slot* const slot = m_table.slotOf(p.name, hash, m_entries);
     Point* const known = PointTable::pointIn(slot);
@@ -397,6 +449,7 @@ void SurveyBuilder::handRows()
 
 void SurveyBuilder::station(const SurveyStation& s)
 {
+    takeAllWaiting();
     const std::uint32_t hash = PointTable::hashOf(s.name);
     m_table.makeRoom();
     PointTable::Slot* const slot = m_table.slotOf(s.name, hash, m_entries);
@@ -446,12 +499,14 @@ void SurveyBuilder::station(const SurveyStation& s)
 
 void SurveyBuilder::orientByAzimuth(double azimuth, double horizontal)
 {
+    takeAllWaiting();
     if (m_haveStation)
         m_orientation = azimuth - horizontal;
 }
 
 void SurveyBuilder::orientByPoint(std::string_view backsight, double horizontal)
 {
+    takeAllWaiting();
     if (!m_haveStation)
         return;
     m_orientation.reset();
@@ -466,12 +521,9 @@ void SurveyBuilder::orientByPoint(std::string_view backsight, double horizontal)
     m_orientation = std::atan2(de, dn) / kGonToRadians - horizontal;
 }
 
-void SurveyBuilder::observe(const SurveyObservation& o)
+void SurveyBuilder::addObservation(const SurveyObservation& o, std::uint32_t hash)
 {
-    // The name's slot is fetched while the angles are worked out.
-    const std::uint32_t hash = PointTable::hashOf(o.name);
     m_table.makeRoom();
-    m_table.prefetch(hash);
     const double slope = o.slope.value_or(0.0);
     const double zenithRadians = o.zenith * kGonToRadians;
     const double level = std::sin(zenithRadians) * slope;
@@ -531,6 +583,7 @@ std::size_t SurveyBuilder::withoutCoordinates() const noexcept
 
 void SurveyBuilder::finish()
 {
+    takeAllWaiting();
     handRows();
     putFormattedRows();
 

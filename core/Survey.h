@@ -4,6 +4,7 @@
 #include "core/LineSink.h"
 #include "core/Workspace.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <future>
@@ -129,10 +130,10 @@ public:
     // Writes the lists, the origins, the notice and the status bar note into the workspace.
     void finish();
 
-    // How many observed points were left without coordinates so far.
+private:
+    // How many observed points were left without coordinates, once every waiting record is in.
     std::size_t withoutCoordinates() const noexcept;
 
-private:
     // Copies of the names and codes the lists need, in blocks that never move, so that views of
     // them stay valid until the builder goes.
     class TextStore
@@ -202,6 +203,27 @@ private:
     };
     // The point of `name`; none when the name has no entry.
     Point* pointNamed(std::string_view name);
+    // A point or an observation waiting to go in. Records go in a few calls after they come, so
+    // that the slots of their names are fetched in the meantime: with a name table far bigger than
+    // the caches, each lookup would otherwise wait for memory. The texts are copies: the reader's
+    // may be gone by then.
+    struct Waiting
+    {
+        bool isObservation = false;
+        std::uint32_t hash = 0;
+        std::size_t line = 0;
+        SurveyPoint point;
+        SurveyObservation observation;
+        std::string name, code; // the texts of `point` or `observation`
+    };
+    static constexpr std::size_t kWaiting = 16;
+    // A free place at the end of the queue, once the first record waiting went in if it was full.
+    Waiting& queue(std::string_view name, std::string_view code);
+    // Puts the first record waiting in; all of them, before anything that depends on them.
+    void takeWaiting();
+    void takeAllWaiting();
+    void addPoint(const SurveyPoint& p, std::uint32_t hash);
+    void addObservation(const SurveyObservation& o, std::uint32_t hash);
     // An angle line to come: its texts are made on other threads, a batch at a time.
     struct AngleRow
     {
@@ -234,6 +256,8 @@ private:
     TextStore m_texts;
     std::vector<Entry> m_entries;
     PointTable m_table;
+    std::array<Waiting, kWaiting> m_waiting;
+    std::size_t m_firstWaiting = 0, m_waitingCount = 0;
     // The station in force.
     bool m_haveStation = false;
     std::string_view m_stationName;
