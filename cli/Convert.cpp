@@ -256,6 +256,7 @@ Result convertFile(const fs::path& input, const Options& options)
         ws.AngleOrder = options.angleOrder;
         ws.CoordOrder = options.coordOrder;
         core::LoadRequest request{input, input8, options.time, {}, {}, {}, options.columns};
+        request.keepSource = false;
         // Without a drawing the lists go straight to their files as they are written; the
         // drawing's marks need the whole list first.
         const bool streamed = !marks;

@@ -174,16 +174,7 @@ std::optional<double> readNumber(std::string_view text, bool commaDecimal)
     return value;
 }
 
-// The first lines of a file that are not empty, at most `count`.
-std::vector<std::string_view> firstLines(const LineList& lines, std::size_t count)
-{
-    std::vector<std::string_view> out;
-    for (std::size_t i = 0; i < lines.size() && out.size() < count; ++i)
-        if (!trimmed(lines[i]).empty())
-            out.push_back(lines[i]);
-    return out;
-}
-
+// The lines that tell the separator: the first ones that are not empty, at most this many.
 constexpr std::size_t kSampleLines = 32;
 
 // Reads the lines of one file in one column order.
@@ -357,16 +348,18 @@ Columns parseColumns(std::string_view text)
     return columns;
 }
 
-void readDelimited(const LineList& lines, SurveyBuilder& builder, const Columns& columns)
+void readDelimited(SourceLines& lines, SurveyBuilder& builder, const Columns& columns)
 {
-    const std::vector<std::string_view> sample = firstLines(lines, kSampleLines);
+    const std::vector<std::string> kept
+        = lines.firstLines(kSampleLines, [](std::string_view line) { return !trimmed(line).empty(); });
+    const std::vector<std::string_view> sample(kept.begin(), kept.end());
     DelimitedLines reader(columns, findSeparator(sample), builder);
     bool first = true;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
+    std::string_view line;
+    while (lines.next(line)) {
         if (trimmed(line).empty())
             continue;
-        builder.line(i + 1);
+        builder.line(lines.number());
         if (std::exchange(first, false) && !reader.numbersRead(line))
             continue; // the column titles
         reader.read(line);
@@ -414,24 +407,33 @@ private:
 void loadDelimited(Workspace& ws, const LoadRequest& request)
 {
     const Columns columns = parseColumns(request.columns.empty() ? DefaultColumns : request.columns);
-    ws.SourceList = loadFileLines(request.file, request.progress);
+    std::optional<FileLines> fromFile;
+    std::optional<LoadedLines> loaded;
+    if (request.keepSource) {
+        ws.SourceList = loadFileLines(request.file, request.progress);
+        loaded.emplace(ws.SourceList);
+    } else {
+        fromFile.emplace(request.file);
+    }
+    SourceLines& lines = loaded ? static_cast<SourceLines&>(*loaded) : *fromFile;
     if (request.whenLoaded)
         request.whenLoaded();
+    const std::size_t expected = lines.expectedLines();
     if (request.coordSink && request.angleSink && request.indexSink) {
         // The reader's own coordinate lines are not kept: the builder's go to the file as they stand.
         NullSink listed;
         CoordinateReader job(coordWord(ws.CoordOrder), ws.CoordOrder, listed, *request.angleSink, *request.indexSink);
         JobFeed feed(*request.coordSink, job);
         SurveyBuilder builder(ws, pathToUtf8(request.file.filename()), {nullptr, &feed});
-        builder.expect(ws.SourceList.size(), ws.SourceList.size());
-        readDelimited(ws.SourceList, builder, columns);
+        builder.expect(expected, expected);
+        readDelimited(lines, builder, columns);
         builder.finish();
         job.finish(request.jobPath8, request.now);
         return;
     }
     SurveyBuilder builder(ws, pathToUtf8(request.file.filename()));
-    builder.expect(ws.SourceList.size(), ws.SourceList.size());
-    readDelimited(ws.SourceList, builder, columns);
+    builder.expect(expected, expected);
+    readDelimited(lines, builder, columns);
     builder.finish();
     // The job is built from the coordinate list just written, as a list of that layout is read.
     Workspace job;

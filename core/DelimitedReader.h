@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/FileKinds.h"
-#include "core/LineList.h"
+#include "core/SourceLines.h"
 #include "core/Survey.h"
 #include "core/Workspace.h"
 
@@ -48,7 +48,7 @@ Columns parseColumns(std::string_view text);
 // Empty lines are passed over; so is the first line when its number columns do not read (a line of
 // column titles). A missing height or code is left out; any other field that does not read stops
 // the load, naming the line and the field.
-void readDelimited(const LineList& lines, SurveyBuilder& builder, const Columns& columns);
+void readDelimited(SourceLines& lines, SurveyBuilder& builder, const Columns& columns);
 
 // The kind's recogniser: by content for lines of 3 to 6 fields of which 2 or 3 are numbers and the
 // rest names or codes; by name for ".TXT" and ".CSV". A name end another kind owns by name is left

@@ -9,6 +9,7 @@
 #include "core/NikonReader.h"
 #include "core/Readers.h"
 #include "core/SdrReader.h"
+#include "core/SourceLines.h"
 #include "core/Survey.h"
 
 #include <algorithm>
@@ -30,20 +31,42 @@ void loadCoordinates(Workspace& ws, const LoadRequest& r)
     kordosya(ws, r.file, r.jobPath8, r.now, r.whenLoaded, r.progress, r.tick);
 }
 
-// Another instrument's file: its lines into SourceList, its records through the builder, which
-// writes the lists. `Read` calls builder.line() before each line's records. A kind of at most a
-// point a line, about one a `LinesAPoint` lines, has the builder keep room for them from the start;
-// 0 for a kind whose lines tell nothing of its points.
-template <void (*Read)(const LineList& lines, SurveyBuilder& builder), std::size_t LinesAPoint>
+// Another instrument's file: its lines into SourceList, or read a block at a time when the source
+// is not kept; its records through the builder, which writes the lists. `Read` calls builder.line()
+// before each line's records. A kind of at most a point a line, about one a `LinesAPoint` lines, has
+// the builder keep room for them from the start.
+template <void (*Read)(SourceLines& lines, SurveyBuilder& builder), std::size_t LinesAPoint>
 void loadSurvey(Workspace& ws, const LoadRequest& r)
+{
+    const auto read = [&](SourceLines& lines) {
+        SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
+        const std::size_t expected = lines.expectedLines();
+        builder.expect(expected, expected / LinesAPoint);
+        Read(lines, builder);
+        builder.finish();
+    };
+    if (!r.keepSource) {
+        FileLines lines(r.file);
+        if (r.whenLoaded)
+            r.whenLoaded();
+        read(lines);
+        return;
+    }
+    ws.SourceList = loadFileLines(r.file, r.progress);
+    if (r.whenLoaded)
+        r.whenLoaded();
+    LoadedLines lines(ws.SourceList);
+    read(lines);
+}
+
+// A LandXML document, read whole: its lines into SourceList, its elements through the builder.
+void loadLandXml(Workspace& ws, const LoadRequest& r)
 {
     ws.SourceList = loadFileLines(r.file, r.progress);
     if (r.whenLoaded)
         r.whenLoaded();
     SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
-    if (LinesAPoint != 0)
-        builder.expect(ws.SourceList.size(), ws.SourceList.size() / LinesAPoint);
-    Read(ws.SourceList, builder);
+    readLandXml(ws.SourceList, builder);
     builder.finish();
 }
 
@@ -104,7 +127,7 @@ constexpr std::array<InputKind, 11> kInputs = {{
     {"GTS7", ".GT7", "*.gt7", Reads::Observations, -1,  1024, recogniseGts, loadSurvey<readGts, 2>},
     {"GSIO", ".GSI", "*.GSI", Reads::Observations, -1,  4096, gsiObservations, loadSurvey<readGsiSurvey, 1>},
     {"SDR", ".SDR", "*.sdr", Reads::Observations, -1,    512, recogniseSdr, loadSurvey<readSdr, 1>},
-    {"LANDXML", ".XML", "*.xml", Reads::Observations, -1, 4096, landXmlByContent, loadSurvey<readLandXml, 0>},
+    {"LANDXML", ".XML", "*.xml", Reads::Observations, -1, 4096, landXmlByContent, loadLandXml},
     // Last, so that a format of keywords wins a tie of contents.
     {"TXT", ".TXT", "*.txt;*.csv", Reads::Coordinates, -1, 4096, recogniseDelimited, loadDelimited},
 }};

@@ -59,6 +59,9 @@ struct LoadRequest
     LineSink* angleSink = nullptr;
     LineSink* coordSink = nullptr;
     LineSink* indexSink = nullptr;
+    // Whether SourceList keeps the file's lines, as the window shows them. Without, the kinds read
+    // line by line take the file a block at a time and never hold it whole (m47conv).
+    bool keepSource = true;
 };
 
 struct InputKind

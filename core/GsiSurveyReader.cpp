@@ -316,13 +316,14 @@ private:
 
 } // namespace
 
-void readGsiSurvey(const LineList& lines, SurveyBuilder& b)
+void readGsiSurvey(SourceLines& lines, SurveyBuilder& b)
 {
     Reader reader(b);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        b.line(i + 1);
+    std::string_view line;
+    while (lines.next(line)) {
+        b.line(lines.number());
         Block block;
-        if (readBlock(b, lines[i], block))
+        if (readBlock(b, line, block))
             reader.add(block);
     }
     if (reader.feet())

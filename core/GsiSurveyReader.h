@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LineList.h"
+#include "core/SourceLines.h"
 #include "core/Survey.h"
 
 // Leica GSI files that hold observations (GSI-8 and GSI-16): every line a block of words, read
@@ -18,7 +18,7 @@ namespace core {
 // Every value is in the unit its word names. The file does not say how the circle was oriented: the
 // first observation after a set-up orients the station when it targets a point whose coordinates are
 // known by then; otherwise the station stays without orientation and its points are not computed.
-void readGsiSurvey(const LineList& lines, SurveyBuilder& b);
+void readGsiSurvey(SourceLines& lines, SurveyBuilder& b);
 
 // Whether the first bytes of a file are GSI blocks with observation words (21, 22 or 31).
 bool holdsGsiObservations(std::string_view head) noexcept;

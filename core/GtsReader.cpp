@@ -183,7 +183,7 @@ private:
 
     // The point held.
     Held m_held = Held::Nothing;
-    std::string_view m_name, m_code;
+    std::string m_name, m_code; // copies: the lines they come from may be gone by the flush
     double m_height = 0.0; // the instrument's or the target's
     std::optional<Coordinates> m_at;
     std::optional<double> m_bearing;
@@ -304,7 +304,7 @@ void GtsRecords::backsight(Fields f)
 {
     flush();
     m_name = name(f.next());
-    m_code = {};
+    m_code.clear();
     const std::string_view bearing = f.next();
     const std::string_view reading = f.next();
     m_bearing.reset();
@@ -390,12 +390,13 @@ void GtsRecords::flushTarget()
 
 } // namespace
 
-void readGts(const LineList& lines, SurveyBuilder& b)
+void readGts(SourceLines& lines, SurveyBuilder& b)
 {
     GtsRecords records(b);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        b.line(i + 1);
-        records.read(lines[i]);
+    std::string_view line;
+    while (lines.next(line)) {
+        b.line(lines.number());
+        records.read(line);
     }
     records.flush();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LineList.h"
+#include "core/SourceLines.h"
 #include "core/Survey.h"
 
 #include <string_view>
@@ -20,7 +20,7 @@
 namespace core {
 
 // Reads the records of `lines` into `b`, one line at a time (b.line() before each).
-void readGts(const LineList& lines, SurveyBuilder& b);
+void readGts(SourceLines& lines, SurveyBuilder& b);
 
 // Whether the first bytes of a file read as GTS-7 records: most of its whole lines start with a
 // control word followed by blanks (or are the version line "GTS-700 ..."), at least two of them.

@@ -29,7 +29,7 @@ struct Settings
 struct State
 {
     Settings settings;
-    std::string_view backsight;
+    std::string backsight;
 };
 
 std::string_view trimmed(std::string_view text) noexcept
@@ -284,13 +284,13 @@ constexpr std::array<std::string_view, 11> kKnownRecords{"CO", "UP", "MP", "CC",
 
 } // namespace
 
-void readNikon(const LineList& lines, SurveyBuilder& b)
+void readNikon(SourceLines& lines, SurveyBuilder& b)
 {
     State s;
     Fields f;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        b.line(i + 1);
-        const std::string_view line = lines[i];
+    std::string_view line;
+    while (lines.next(line)) {
+        b.line(lines.number());
         const std::string_view type = trimmed(line.substr(0, line.find(',')));
         if (type == "CO") {
             readComment(line, s, b);

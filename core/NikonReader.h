@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/LineList.h"
+#include "core/SourceLines.h"
 #include "core/Survey.h"
 
 #include <string_view>
@@ -16,7 +16,7 @@
 // one face. Other records (AR and the like) are skipped.
 namespace core {
 
-void readNikon(const LineList& lines, SurveyBuilder& b);
+void readNikon(SourceLines& lines, SurveyBuilder& b);
 
 // Whether the first bytes of a file read as Nikon RAW records: every whole line among them, bar
 // empty ones, starts with a record name of two capitals or digits and a comma, and the first is a

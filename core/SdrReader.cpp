@@ -129,7 +129,7 @@ std::optional<LengthUnit> lengthUnitOf(char code) noexcept
 class SdrReader
 {
 public:
-    SdrReader(const LineList& lines, SurveyBuilder& b)
+    SdrReader(SourceLines& lines, SurveyBuilder& b)
         : m_lines(lines)
         , m_b(b)
     {
@@ -139,20 +139,20 @@ public:
 private:
     void header(std::string_view record);
     void instrument(std::string_view record);
-    void station(std::string_view record, std::size_t index);
+    void station(std::string_view record);
     void targetHeight(std::string_view record);
     void backsight(std::string_view record);
-    void storedPoint(std::string_view record, std::size_t index);
-    void observation(std::string_view record, std::size_t index);
+    void storedPoint(std::string_view record);
+    void observation(std::string_view record);
 
     std::string_view name(std::string_view field) const;
     double length(std::string_view field, std::string_view text) const;
     double angle(std::string_view field, std::string_view text) const;
     std::optional<double> optionalLength(std::string_view field, std::string_view text) const;
-    std::string_view codeOf(std::string_view field, std::size_t index) const;
+    std::string_view codeOf(std::string_view field);
     void setUpOver(std::string_view stationName);
 
-    const LineList& m_lines;
+    SourceLines& m_lines;
     SurveyBuilder& m_b;
     Settings m_settings;
     bool m_haveHeader = false;
@@ -161,11 +161,11 @@ private:
 
 void SdrReader::read()
 {
-    for (std::size_t i = 0; i < m_lines.size(); ++i) {
-        const std::string_view record = m_lines[i];
+    std::string_view record;
+    while (m_lines.next(record)) {
         if (blank(record))
             continue;
-        m_b.line(i + 1);
+        m_b.line(m_lines.number());
         const std::string_view type = record.substr(0, 2);
         if (!m_haveHeader && type != "00")
             m_b.fail(kHeaderField, record);
@@ -174,15 +174,15 @@ void SdrReader::read()
         else if (type == "01")
             instrument(record);
         else if (type == "02")
-            station(record, i);
+            station(record);
         else if (type == "03")
             targetHeight(record);
         else if (type == "07")
             backsight(record);
         else if (type == "08")
-            storedPoint(record, i);
+            storedPoint(record);
         else if (type == "09")
-            observation(record, i);
+            observation(record);
         // Skipped: 10 job (its name and settings change nothing in the lists), 11 reduced
         // observations (azimuth and distances, not the readings), 13 notes (a feature code note is
         // read with the record before it), and the records of other types.
@@ -247,15 +247,15 @@ std::optional<double> SdrReader::optionalLength(std::string_view field, std::str
 }
 
 // The record's code, or when it has none the text of a feature code note (13FC) on the next line.
-std::string_view SdrReader::codeOf(std::string_view field, std::size_t index) const
+std::string_view SdrReader::codeOf(std::string_view field)
 {
     const std::string_view code = trimmed(field);
-    if (!code.empty() || index + 1 >= m_lines.size())
+    if (!code.empty())
         return code;
-    const std::string_view next = m_lines[index + 1];
-    if (!next.starts_with("13FC"))
+    const std::optional<std::string_view> next = m_lines.following();
+    if (!next || !next->starts_with("13FC"))
         return code;
-    return trimmed(Fields(next).next(kNoteWidth));
+    return trimmed(Fields(*next).next(kNoteWidth));
 }
 
 // A set-up over a point named by an observation or a backsight record, when it is not the station
@@ -271,7 +271,7 @@ void SdrReader::setUpOver(std::string_view stationName)
 }
 
 // 02: name, the two coordinates in the header's order, elevation, instrument height, code.
-void SdrReader::station(std::string_view record, std::size_t index)
+void SdrReader::station(std::string_view record)
 {
     Fields f(record);
     const Widths w = m_settings.widths;
@@ -287,7 +287,7 @@ void SdrReader::station(std::string_view record, std::size_t index)
     }
     s.height = optionalLength(kHeightField, f.next(w.value));
     s.instrumentHeight = optionalLength(kInstrumentHeightField, f.next(w.value)).value_or(0.0);
-    s.code = codeOf(f.next(kCodeWidth), index);
+    s.code = codeOf(f.next(kCodeWidth));
     m_b.station(s);
     m_station = std::string(s.name);
 }
@@ -315,7 +315,7 @@ void SdrReader::backsight(std::string_view record)
 }
 
 // 08: name, the two coordinates in the header's order, elevation, code.
-void SdrReader::storedPoint(std::string_view record, std::size_t index)
+void SdrReader::storedPoint(std::string_view record)
 {
     Fields f(record);
     const Widths w = m_settings.widths;
@@ -326,13 +326,13 @@ void SdrReader::storedPoint(std::string_view record, std::size_t index)
     p.north = length(kNorthField, m_settings.eastFirst ? second : first);
     p.east = length(kEastField, m_settings.eastFirst ? first : second);
     p.height = optionalLength(kHeightField, f.next(w.value));
-    p.code = codeOf(f.next(kCodeWidth), index);
+    p.code = codeOf(f.next(kCodeWidth));
     m_b.point(p);
 }
 
 // 09: station, target, slope distance (blank: angles only), vertical angle, horizontal reading,
 // code.
-void SdrReader::observation(std::string_view record, std::size_t index)
+void SdrReader::observation(std::string_view record)
 {
     Fields f(record);
     const Widths w = m_settings.widths;
@@ -343,7 +343,7 @@ void SdrReader::observation(std::string_view record, std::size_t index)
     o.zenith = angle(kVerticalField, f.next(w.value));
     o.horizontal = angle(kHorizontalField, f.next(w.value));
     o.targetHeight = m_settings.targetHeight;
-    o.code = codeOf(f.next(kCodeWidth), index);
+    o.code = codeOf(f.next(kCodeWidth));
     // The instrument record's reference holds for the uncorrected readings (F1, F2, MD); the vertical
     // angles of the other observations are read as zenith angles.
     const std::string_view derivation = record.substr(2, 2);
@@ -354,7 +354,7 @@ void SdrReader::observation(std::string_view record, std::size_t index)
 
 } // namespace
 
-void readSdr(const LineList& lines, SurveyBuilder& b)
+void readSdr(SourceLines& lines, SurveyBuilder& b)
 {
     SdrReader(lines, b).read();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/FileKinds.h"
-#include "core/LineList.h"
+#include "core/SourceLines.h"
 #include "core/Survey.h"
 
 // Sokkia SDR field files (SDR2x and SDR33 data recorders): fixed-width records, two digits of
@@ -19,7 +19,7 @@ namespace core {
 //   the backsight point when the azimuth is blank), 08 stored coordinates, 09 observation;
 // - a 13FC feature code note right after a 02, 08 or 09 record without a code is that record's code.
 // Every other record is skipped. A file whose first record is not a header fails.
-void readSdr(const LineList& lines, SurveyBuilder& b);
+void readSdr(SourceLines& lines, SurveyBuilder& b);
 
 // ByContent for a file that starts with an SDR header record ("00NMSDR"), ByName for a name ending
 // ".SDR", else No.

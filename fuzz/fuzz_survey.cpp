@@ -23,8 +23,16 @@ namespace {
 
 using Read = void (*)(const core::LineList& lines, core::SurveyBuilder& builder);
 
+// The kinds read line by line, one after the other.
+template <void (*ReadLines)(core::SourceLines& lines, core::SurveyBuilder& builder)>
+void byLines(const core::LineList& lines, core::SurveyBuilder& builder)
+{
+    core::LoadedLines source(lines);
+    ReadLines(source, builder);
+}
+
 // Delimited text in the order files are read in when none is chosen.
-void readDelimitedByDefault(const core::LineList& lines, core::SurveyBuilder& builder)
+void readDelimitedByDefault(core::SourceLines& lines, core::SurveyBuilder& builder)
 {
     static const core::Columns columns = core::parseColumns(core::DefaultColumns);
     core::readDelimited(lines, builder, columns);
@@ -34,7 +42,8 @@ void readDelimitedByDefault(const core::LineList& lines, core::SurveyBuilder& bu
 const std::vector<Read>& readers()
 {
     static const std::vector<Read> all = {
-        core::readNikon, core::readGts, core::readGsiSurvey, core::readSdr, core::readLandXml, readDelimitedByDefault,
+        byLines<core::readNikon>, byLines<core::readGts>, byLines<core::readGsiSurvey>,
+        byLines<core::readSdr>,   core::readLandXml,      byLines<readDelimitedByDefault>,
     };
     return all;
 }

@@ -29,7 +29,8 @@ Lines coordsOf(const Lines& source, std::string_view columns, int coordOrder = 0
     ws.CoordOrder = coordOrder;
     ws.SourceList = testutil::lines(source);
     core::SurveyBuilder builder(ws, "noktalar.txt");
-    core::readDelimited(ws.SourceList, builder, core::parseColumns(columns));
+    core::LoadedLines loaded(ws.SourceList);
+    core::readDelimited(loaded, builder, core::parseColumns(columns));
     builder.finish();
     return ws.CoordList.toVector();
 }

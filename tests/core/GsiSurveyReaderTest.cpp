@@ -36,7 +36,8 @@ Result read(const Lines& source, int angleOrder = 0, int coordOrder = 0)
     ws.CoordOrder = coordOrder;
     ws.SourceList = testutil::lines(source);
     core::SurveyBuilder b(ws, "ölçü.gsi");
-    core::readGsiSurvey(ws.SourceList, b);
+    core::LoadedLines loaded(ws.SourceList);
+    core::readGsiSurvey(loaded, b);
     b.finish();
     return {ws.AngleList.toVector(), ws.CoordList.toVector(), ws.Notice, ws.StatusNote};
 }

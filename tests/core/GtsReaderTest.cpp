@@ -46,7 +46,8 @@ core::Workspace read(std::string text, int angleOrder = 0, int coordOrder = 1)
     ws.CoordOrder = coordOrder;
     ws.SourceList = core::LineList::fromText(std::move(text));
     core::SurveyBuilder b(ws, "ada.gt7");
-    core::readGts(ws.SourceList, b);
+    core::LoadedLines loaded(ws.SourceList);
+    core::readGts(loaded, b);
     b.finish();
     return ws;
 }

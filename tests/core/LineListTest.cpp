@@ -205,8 +205,11 @@ TEST(LoadFileLines, OpensUnicodeNames)
 } // namespace
 
 #include "core/LineReader.h"
+#include "core/SourceLines.h"
 
+#include <optional>
 #include <random>
+#include <tuple>
 
 #include "tests/core/TestUtil.h"
 
@@ -242,6 +245,64 @@ TEST(LineReader, BlocksGiveTheLinesOfTheWholeText)
             ASSERT_EQ(joined, bytes.substr(0, bytes.find('\0'))) << " block " << block;
         }
     }
+}
+
+// A file read a block at a time gives what its loaded lines give, line by line: the line, its
+// number, and the line after it, wherever the blocks end; the first lines looked for, wherever
+// they lie.
+TEST(FileLines, GiveWhatTheLoadedLinesGive)
+{
+    testutil::TempFolder dir;
+    std::mt19937 rng(1254);
+    const std::string alphabet = std::string("ab \r\n", 5) + std::string(1, '\0');
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 60);
+    const auto notBlank = [](std::string_view line) { return line.find_first_not_of(' ') != std::string_view::npos; };
+    using Step = std::tuple<std::optional<std::string>, std::string, std::size_t>;
+    const auto steps = [](core::SourceLines& lines) {
+        std::vector<Step> out;
+        std::string_view line;
+        for (;;) {
+            const std::optional<std::string_view> ahead = lines.following();
+            if (!lines.next(line)) {
+                EXPECT_FALSE(ahead);
+                return out;
+            }
+            out.emplace_back(ahead ? std::optional<std::string>(*ahead) : std::nullopt, std::string(line),
+                             lines.number());
+        }
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string bytes;
+        const int n = length(rng);
+        for (int i = 0; i < n; ++i)
+            bytes += round % 4 == 0 && alphabet[pick(rng)] == '\0' ? 'a' : alphabet[pick(rng)];
+        const auto file = dir.write("f" + std::to_string(round), bytes);
+        const core::LineList list = core::LineList::fromText(bytes);
+        core::LoadedLines loaded(list);
+        const std::vector<Step> expected = steps(loaded);
+        for (std::size_t block : {1u, 3u, 7u, 64u}) {
+            core::FileLines byBlocks(file, block);
+            ASSERT_EQ(steps(byBlocks), expected) << testing::PrintToString(bytes) << " block " << block;
+            for (std::size_t count : {1u, 3u, 100u}) {
+                core::FileLines fresh(file, block);
+                ASSERT_EQ(fresh.firstLines(count, notBlank), core::LoadedLines(list).firstLines(count, notBlank));
+                ASSERT_EQ(steps(fresh), expected) << testing::PrintToString(bytes) << " block " << block;
+            }
+        }
+    }
+}
+
+TEST(FileLines, ExpectAsManyLinesAsTheFirstBlockSuggests)
+{
+    testutil::TempFolder dir;
+    std::string bytes;
+    for (int i = 0; i < 1000; ++i)
+        bytes += "P" + std::to_string(1000 + i) + ",1.000,2.000\r\n";
+    const auto file = dir.write("even.txt", bytes);
+    EXPECT_EQ(core::FileLines(file, 4096).expectedLines(), 1000u);
+    EXPECT_EQ(core::FileLines(dir.write("empty.txt", "")).expectedLines(), 0u);
+    EXPECT_THROW(core::FileLines("/nonexistent/m47/x.txt"), core::FormatError);
 }
 
 TEST(LineReader, MissingFileFailsLikeLoading)

@@ -61,7 +61,8 @@ Lists read(const Lines& source, int angleOrder = 0, int coordOrder = 0)
     ws.CoordOrder = coordOrder;
     ws.SourceList = testutil::lines(source);
     core::SurveyBuilder builder(ws, "bozuk.raw");
-    core::readNikon(ws.SourceList, builder);
+    core::LoadedLines loaded(ws.SourceList);
+    core::readNikon(loaded, builder);
     builder.finish();
     return listsOf(ws);
 }

@@ -86,7 +86,8 @@ Result read(const Lines& lines, int angleOrder = 0, int coordOrder = 0)
     ws.CoordOrder = coordOrder;
     ws.SourceList = testutil::lines(lines);
     core::SurveyBuilder b(ws, "b.sdr");
-    core::readSdr(ws.SourceList, b);
+    core::LoadedLines loaded(ws.SourceList);
+    core::readSdr(loaded, b);
     b.finish();
     return {ws.AngleList.toVector(), ws.CoordList.toVector(), ws.Notice, ws.StatusNote};
 }
