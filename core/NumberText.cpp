@@ -529,28 +529,44 @@ bool appendNearDecimal(std::string& out, Real value, int decimals)
     // With no decimals the text still ends in a point: that case keeps the way below.
     if (decimals < 1 || decimals >= static_cast<int>(kScale.size()) || !(std::fabs(value) < 1e11L))
         return false;
-    const Real scaled = value * static_cast<Real>(kScale[static_cast<std::size_t>(decimals)]);
-    if (std::fabs(scaled) * std::numeric_limits<Real>::epsilon() > 0.01L)
-        return false;
-    // Below 1e16 in size: a long long holds it. Which way a tie goes does not matter, ties fail.
-    const long long units = std::llrint(scaled);
-    if (!(std::fabs(scaled - static_cast<Real>(units)) <= 0.48L))
-        return false;
-    std::array<char, 24> digits{};
-    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), units < 0 ? -units : units).ptr;
-    const auto count = static_cast<std::size_t>(end - digits.data());
-    const auto places = static_cast<std::size_t>(decimals);
+    const auto scale = kScale[static_cast<std::size_t>(decimals)];
+    long long units = 0;
+    // Most values are doubles, whose product in double precision is off by at most 2^-13 of a unit
+    // below 2^40 units: within 0.47 of a unit there, a value is within 0.48, the same decimal.
+    const auto asDouble = static_cast<double>(value);
+    const double scaledDouble = asDouble * static_cast<double>(scale);
+    const double nearest = std::rint(scaledDouble);
+    if (static_cast<Real>(asDouble) == value && std::fabs(scaledDouble) < 0x1p40
+        && std::fabs(scaledDouble - nearest) <= 0.47) {
+        units = static_cast<long long>(nearest);
+    } else {
+        const Real scaled = value * static_cast<Real>(scale);
+        if (std::fabs(scaled) * std::numeric_limits<Real>::epsilon() > 0.01L)
+            return false;
+        // Below 1e16 in size: a long long holds it. Which way a tie goes does not matter, ties fail.
+        units = std::llrint(scaled);
+        if (!(std::fabs(scaled - static_cast<Real>(units)) <= 0.48L))
+            return false;
+    }
+    // Sign, at least one digit before the point, the point, then the decimals, made whole first.
+    std::array<char, 48> text;
+    char* at = text.data();
     if (units < 0)
-        out += '-';
-    // At least one digit before the point.
+        *at++ = '-';
+    const unsigned long long magnitude
+        = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
+    std::array<char, 24> digits;
+    const auto count = static_cast<std::size_t>(
+        std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr - digits.data());
+    const auto places = static_cast<std::size_t>(decimals);
     const std::size_t whole = count > places ? count - places : 0;
     if (whole == 0)
-        out += '0';
-    else
-        out.append(digits.data(), whole);
-    out += '.';
-    out.append(places - (count - whole), '0');
-    out.append(digits.data() + whole, count - whole);
+        *at++ = '0';
+    at = std::copy_n(digits.data(), whole, at);
+    *at++ = '.';
+    at = std::fill_n(at, places - (count - whole), '0');
+    at = std::copy_n(digits.data() + whole, count - whole, at);
+    out.append(text.data(), static_cast<std::size_t>(at - text.data()));
     return true;
 }
 
