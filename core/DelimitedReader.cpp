@@ -11,6 +11,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -384,22 +385,74 @@ namespace {
 class JobFeed final : public LineSink
 {
 public:
-    JobFeed(LineSink& coords, CoordinateReader& job)
+    JobFeed(LineSink& coords, int coordOrder, LineSink& dat, LineSink& inx)
         : m_coords(coords)
-        , m_job(job)
+        , m_dat(dat)
+        , m_inx(inx)
+        , m_order(coordOrder)
+        , m_job(coordWord(coordOrder), coordOrder, m_listed, dat, inx)
     {
     }
     void push_back(std::string_view line) override
     {
+        putReadText();
         m_coords.push_back(line);
         m_job.read(line);
+        m_started = true;
+    }
+    // The job's lines of a text are read on another thread while the next text is made.
+    void pushText(std::string_view crlfText, std::size_t lines) override
+    {
+        m_coords.pushText(crlfText, lines);
+        putReadText();
+        m_text.assign(crlfText);
+        m_readDat.clear();
+        m_readInx.clear();
+        m_reading = std::async(std::launch::async, [this, lines, continuing = std::exchange(m_started, true)] {
+            NullSink listed;
+            CoordinateReader job(coordWord(m_order), m_order, listed, m_readDat, m_readInx);
+            if (continuing)
+                job.continuing();
+            std::string_view text = m_text;
+            for (std::size_t k = 0; k < lines; ++k) {
+                const std::size_t end = text.find("\r\n");
+                job.read(text.substr(0, end));
+                text.remove_prefix(end + 2);
+            }
+        });
     }
     void insertFront(std::string_view line) override { m_coords.insertFront(line); }
     std::size_t size() const override { return m_coords.size(); }
 
+    void finish(std::string_view jobPath8, const JobTime& now)
+    {
+        putReadText();
+        m_job.finish(jobPath8, now);
+    }
+
 private:
+    // The job's lines of the text read last go to their files.
+    void putReadText()
+    {
+        if (!m_reading.valid())
+            return;
+        m_reading.get();
+        m_readDat.sendTo(m_dat);
+        m_readInx.sendTo(m_inx);
+    }
+
     LineSink& m_coords;
-    CoordinateReader& m_job;
+    LineSink& m_dat;
+    LineSink& m_inx;
+    const int m_order;
+    // The reader's own coordinate lines are not kept: the builder's go to the file as they stand.
+    NullSink m_listed;
+    CoordinateReader m_job;
+    bool m_started = false; // a line has been read: the next is not the file's first
+    std::string m_text;
+    TextSink m_readDat, m_readInx;
+    // Last, so that it is waited for before anything it uses goes.
+    std::future<void> m_reading;
 };
 
 } // namespace
@@ -420,15 +473,12 @@ void loadDelimited(Workspace& ws, const LoadRequest& request)
         request.whenLoaded();
     const std::size_t expected = lines.expectedLines();
     if (request.coordSink && request.angleSink && request.indexSink) {
-        // The reader's own coordinate lines are not kept: the builder's go to the file as they stand.
-        NullSink listed;
-        CoordinateReader job(coordWord(ws.CoordOrder), ws.CoordOrder, listed, *request.angleSink, *request.indexSink);
-        JobFeed feed(*request.coordSink, job);
+        JobFeed feed(*request.coordSink, ws.CoordOrder, *request.angleSink, *request.indexSink);
         SurveyBuilder builder(ws, pathToUtf8(request.file.filename()), {nullptr, &feed});
         builder.expect(expected, expected);
         readDelimited(lines, builder, columns);
         builder.finish();
-        job.finish(request.jobPath8, request.now);
+        feed.finish(request.jobPath8, request.now);
         return;
     }
     SurveyBuilder builder(ws, pathToUtf8(request.file.filename()));
