@@ -1,9 +1,11 @@
 #include "base/LargePages.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #ifdef __linux__
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace core {
@@ -22,6 +24,27 @@ void adviseLargePages(const void* data, std::size_t bytes) noexcept
 #else
     (void)data;
     (void)bytes;
+#endif
+}
+
+std::future<void> backInAdvance(std::vector<MemoryRange> ranges)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    return std::async(std::launch::async, [ranges = std::move(ranges)] {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        // A large page at a time, so that the thread that writes the memory, should it map memory
+        // meanwhile, waits no longer than one takes.
+        constexpr std::uintptr_t kStep = std::uintptr_t{2} << 20;
+        for (const MemoryRange& range : ranges) {
+            const auto begin = reinterpret_cast<std::uintptr_t>(range.data);
+            const std::uintptr_t end = (begin + range.bytes) & ~(page - 1);
+            for (std::uintptr_t at = (begin + page - 1) & ~(page - 1); at < end; at += kStep)
+                madvise(reinterpret_cast<void*>(at), std::min(kStep, end - at), MADV_POPULATE_WRITE); // a hint
+        }
+    });
+#else
+    (void)ranges;
+    return {};
 #endif
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <future>
 #include <vector>
 
 namespace core {
@@ -10,6 +11,19 @@ namespace core {
 // huge pages): a buffer of many megabytes then costs a few hundred page faults, not tens of
 // thousands. Call it before the memory is first written; small buffers are left alone.
 void adviseLargePages(const void* data, std::size_t bytes) noexcept;
+
+// A piece of memory a buffer is about to use.
+struct MemoryRange
+{
+    void* data;
+    std::size_t bytes;
+};
+
+// Has the system put memory behind the pages of `ranges` now, on another thread, so that the thread
+// that first writes a page does not wait while the system clears it. The contents stay as they are.
+// The future waits for that thread: keep it until the memory is freed. It is not valid where the
+// system cannot do this.
+std::future<void> backInAdvance(std::vector<MemoryRange> ranges);
 
 // Gives `items` room for `count` items in memory backed by large pages where the system can, copying
 // the items so far there; nothing when it has that room already. Room never written to is only

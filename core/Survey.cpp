@@ -296,6 +296,12 @@ void SurveyBuilder::expect(std::size_t lines, std::size_t names)
 {
     m_table.reserve(names);
     reserveLargeRoom(m_entries, lines);
+    // Clearing the memory of a million points costs about as much as reading them: another thread
+    // has it done meanwhile, for the table (touched all over from the start) and an entry a name.
+    if (m_backing.valid())
+        m_backing.get();
+    m_backing
+        = backInAdvance({m_table.memory(), {m_entries.data(), std::min(names, m_entries.capacity()) * sizeof(Entry)}});
 }
 
 std::uint32_t SurveyBuilder::add(const Entry& e)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/LargePages.h"
 #include "core/CoordFormat.h"
 #include "core/LineSink.h"
 #include "core/Workspace.h"
@@ -179,6 +180,8 @@ private:
         void makeRoom();
         // Room for `names` names in all, made at once.
         void reserve(std::size_t names);
+        // The table's memory.
+        MemoryRange memory() const noexcept { return {m_slots.get(), m_size * sizeof(Slot)}; }
         // Starts fetching the memory of the slot of `hash`, for a slotOf soon after.
         void prefetch(std::uint32_t hash) const noexcept;
         // The slot of `name`: its own, or the empty one where it would go. None when the table has
@@ -258,6 +261,9 @@ private:
     PointTable m_table;
     std::array<Waiting, kWaiting> m_waiting;
     std::size_t m_firstWaiting = 0, m_waitingCount = 0;
+    // The memory of the table and the entries expected, put behind them on another thread. After
+    // them, so that it is waited for before they go.
+    std::future<void> m_backing;
     // The station in force.
     bool m_haveStation = false;
     std::string_view m_stationName;
