@@ -395,25 +395,27 @@ public:
     }
     void push_back(std::string_view line) override
     {
-        putReadText();
+        putAllRead();
         m_coords.push_back(line);
         m_job.read(line);
         m_started = true;
     }
-    // The job's lines of a text are read on another thread while the next text is made.
+    // The job's lines of a text are read on another thread while the next texts are made.
     void pushText(std::string_view crlfText, std::size_t lines) override
     {
         m_coords.pushText(crlfText, lines);
-        putReadText();
-        m_text.assign(crlfText);
-        m_readDat.clear();
-        m_readInx.clear();
-        m_reading = std::async(std::launch::async, [this, lines, continuing = std::exchange(m_started, true)] {
+        if (m_reading == kReadings)
+            putFirstRead();
+        Reading& r = m_readings[(m_first + m_reading++) % kReadings];
+        r.text.assign(crlfText);
+        r.dat.clear();
+        r.inx.clear();
+        r.done = std::async(std::launch::async, [this, &r, lines, continuing = std::exchange(m_started, true)] {
             NullSink listed;
-            CoordinateReader job(coordWord(m_order), m_order, listed, m_readDat, m_readInx);
+            CoordinateReader job(coordWord(m_order), m_order, listed, r.dat, r.inx);
             if (continuing)
                 job.continuing();
-            std::string_view text = m_text;
+            std::string_view text = r.text;
             for (std::size_t k = 0; k < lines; ++k) {
                 const std::size_t end = text.find("\r\n");
                 job.read(text.substr(0, end));
@@ -426,20 +428,35 @@ public:
 
     void finish(std::string_view jobPath8, const JobTime& now)
     {
-        putReadText();
+        putAllRead();
         m_job.finish(jobPath8, now);
     }
 
 private:
-    // The job's lines of the text read last go to their files.
-    void putReadText()
+    // The job's lines of the text read first go to their files.
+    void putFirstRead()
     {
-        if (!m_reading.valid())
-            return;
-        m_reading.get();
-        m_readDat.sendTo(m_dat);
-        m_readInx.sendTo(m_inx);
+        Reading& r = m_readings[m_first];
+        m_first = (m_first + 1) % kReadings;
+        --m_reading;
+        r.done.get();
+        r.dat.sendTo(m_dat);
+        r.inx.sendTo(m_inx);
     }
+    void putAllRead()
+    {
+        while (m_reading != 0)
+            putFirstRead();
+    }
+
+    // A text being read, with the job's lines made of it; its memory is used again.
+    struct Reading
+    {
+        std::string text;
+        TextSink dat, inx;
+        std::future<void> done; // last, so that it is waited for before the rest goes
+    };
+    static constexpr std::size_t kReadings = 3;
 
     LineSink& m_coords;
     LineSink& m_dat;
@@ -449,10 +466,9 @@ private:
     NullSink m_listed;
     CoordinateReader m_job;
     bool m_started = false; // a line has been read: the next is not the file's first
-    std::string m_text;
-    TextSink m_readDat, m_readInx;
-    // Last, so that it is waited for before anything it uses goes.
-    std::future<void> m_reading;
+    std::size_t m_first = 0, m_reading = 0; // the first text being read, and how many are
+    // Last, so that they are waited for before anything they use goes.
+    std::array<Reading, kReadings> m_readings;
 };
 
 } // namespace
