@@ -11,7 +11,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <future>
 #include <optional>
 #include <string>
 #include <utility>
@@ -378,101 +377,6 @@ Fit recogniseDelimited(const InputKind& kind, const FileSample& sample)
     return sample.nameEnd == ".TXT" || sample.nameEnd == ".CSV" ? Fit::ByName : Fit::No;
 }
 
-namespace {
-
-// Each coordinate line the builder writes goes to its file and through the reader of coordinate
-// lists, which writes the job beside it.
-class JobFeed final : public LineSink
-{
-public:
-    JobFeed(LineSink& coords, int coordOrder, LineSink& dat, LineSink& inx)
-        : m_coords(coords)
-        , m_dat(dat)
-        , m_inx(inx)
-        , m_order(coordOrder)
-        , m_job(coordWord(coordOrder), coordOrder, m_listed, dat, inx)
-    {
-    }
-    void push_back(std::string_view line) override
-    {
-        putAllRead();
-        m_coords.push_back(line);
-        m_job.read(line);
-        m_started = true;
-    }
-    // The job's lines of a text are read on another thread while the next texts are made.
-    void pushText(std::string_view crlfText, std::size_t lines) override
-    {
-        m_coords.pushText(crlfText, lines);
-        if (m_reading == kReadings)
-            putFirstRead();
-        Reading& r = m_readings[(m_first + m_reading++) % kReadings];
-        r.text.assign(crlfText);
-        r.dat.clear();
-        r.inx.clear();
-        r.done = std::async(std::launch::async, [this, &r, lines, continuing = std::exchange(m_started, true)] {
-            NullSink listed;
-            CoordinateReader job(coordWord(m_order), m_order, listed, r.dat, r.inx);
-            if (continuing)
-                job.continuing();
-            std::string_view text = r.text;
-            for (std::size_t k = 0; k < lines; ++k) {
-                const std::size_t end = text.find("\r\n");
-                job.read(text.substr(0, end));
-                text.remove_prefix(end + 2);
-            }
-        });
-    }
-    void insertFront(std::string_view line) override { m_coords.insertFront(line); }
-    std::size_t size() const override { return m_coords.size(); }
-
-    void finish(std::string_view jobPath8, const JobTime& now)
-    {
-        putAllRead();
-        m_job.finish(jobPath8, now);
-    }
-
-private:
-    // The job's lines of the text read first go to their files.
-    void putFirstRead()
-    {
-        Reading& r = m_readings[m_first];
-        m_first = (m_first + 1) % kReadings;
-        --m_reading;
-        r.done.get();
-        r.dat.sendTo(m_dat);
-        r.inx.sendTo(m_inx);
-    }
-    void putAllRead()
-    {
-        while (m_reading != 0)
-            putFirstRead();
-    }
-
-    // A text being read, with the job's lines made of it; its memory is used again.
-    struct Reading
-    {
-        std::string text;
-        TextSink dat, inx;
-        std::future<void> done; // last, so that it is waited for before the rest goes
-    };
-    static constexpr std::size_t kReadings = 3;
-
-    LineSink& m_coords;
-    LineSink& m_dat;
-    LineSink& m_inx;
-    const int m_order;
-    // The reader's own coordinate lines are not kept: the builder's go to the file as they stand.
-    NullSink m_listed;
-    CoordinateReader m_job;
-    bool m_started = false; // a line has been read: the next is not the file's first
-    std::size_t m_first = 0, m_reading = 0; // the first text being read, and how many are
-    // Last, so that they are waited for before anything they use goes.
-    std::array<Reading, kReadings> m_readings;
-};
-
-} // namespace
-
 void loadDelimited(Workspace& ws, const LoadRequest& request)
 {
     const Columns columns = parseColumns(request.columns.empty() ? DefaultColumns : request.columns);
@@ -489,12 +393,15 @@ void loadDelimited(Workspace& ws, const LoadRequest& request)
         request.whenLoaded();
     const std::size_t expected = lines.expectedLines();
     if (request.coordSink && request.angleSink && request.indexSink) {
-        JobFeed feed(*request.coordSink, ws.CoordOrder, *request.angleSink, *request.indexSink);
-        SurveyBuilder builder(ws, pathToUtf8(request.file.filename()), {nullptr, &feed});
+        // The builder's coordinate lines go to the file as they stand, the job read from them beside.
+        SurveyBuilder builder(ws, pathToUtf8(request.file.filename()),
+                              {nullptr, request.coordSink, request.angleSink, request.indexSink});
         builder.expect(expected, expected);
         readDelimited(lines, builder, columns);
         builder.finish();
-        feed.finish(request.jobPath8, request.now);
+        NullSink listed;
+        CoordinateReader(coordWord(ws.CoordOrder), ws.CoordOrder, listed, *request.angleSink, *request.indexSink)
+            .finish(request.jobPath8, request.now);
         return;
     }
     SurveyBuilder builder(ws, pathToUtf8(request.file.filename()));

@@ -46,46 +46,46 @@ auto inParts(std::size_t count, std::size_t alone, F&& f) -> std::vector<decltyp
     return results;
 }
 
-// Makes the text of [0, count) a batch of `batch` items at a time, on as many threads as there are
-// cores: make(first, end, text) appends the text of the items [first, end) to `text`, which comes
-// empty. The calling thread hands each batch's text to put(text, first, end) in order while later
-// batches are made, and gives its memory to a later batch; so a text of any size costs the memory of
-// a few batches. When a batch throws, its exception is thrown once the batches begun have ended, and
-// nothing after it is put.
-template <class Make, class Put>
-void inOrderedBatches(std::size_t count, std::size_t batch, Make&& make, Put&& put)
+// Makes the texts of [0, count) a batch of `batch` items at a time, on as many threads as there are
+// cores: make(first, end, texts) fills `texts` (of a kind that is default-constructible, movable and
+// has clear()), which come empty, with the texts of the items [first, end). The calling thread hands
+// each batch's texts to put(texts, first, end) in order while later batches are made, and gives
+// their memory to a later batch; so texts of any size cost the memory of a few batches. When a batch
+// throws, its exception is thrown once the batches begun have ended, and nothing after it is put.
+template <class Texts, class Make, class Put>
+void inOrderedBatchesOf(std::size_t count, std::size_t batch, Make&& make, Put&& put)
 {
     const std::size_t threads = std::max(1u, std::thread::hardware_concurrency());
-    std::vector<std::string> spare;
+    std::vector<Texts> spare;
     struct Running
     {
-        std::future<std::string> text;
+        std::future<Texts> texts;
         std::size_t first, end;
     };
     // After `spare`, so that its futures, which wait for their threads, go first.
     std::deque<Running> running;
     const auto start = [&](std::size_t first, std::size_t end) {
-        std::string text;
+        Texts texts;
         if (!spare.empty()) {
-            text = std::move(spare.back());
+            texts = std::move(spare.back());
             spare.pop_back();
-            text.clear();
+            texts.clear();
         }
         running.push_back({std::async(
                                std::launch::async,
-                               [&make, first, end](std::string into) {
+                               [&make, first, end](Texts into) {
                                    make(first, end, into);
                                    return into;
                                },
-                               std::move(text)),
+                               std::move(texts)),
                            first, end});
     };
     const auto putFirst = [&] {
-        std::string text = running.front().text.get();
+        Texts texts = running.front().texts.get();
         const std::size_t first = running.front().first, end = running.front().end;
         running.pop_front();
-        put(std::string_view(text), first, end);
-        spare.push_back(std::move(text));
+        put(std::as_const(texts), first, end);
+        spare.push_back(std::move(texts));
     };
     for (std::size_t first = 0; first < count; first += batch) {
         if (running.size() == threads)
@@ -94,6 +94,17 @@ void inOrderedBatches(std::size_t count, std::size_t batch, Make&& make, Put&& p
     }
     while (!running.empty())
         putFirst();
+}
+
+// The same for one text a batch: make(first, end, text) appends to a std::string, put(text, first,
+// end) takes a std::string_view.
+template <class Make, class Put>
+void inOrderedBatches(std::size_t count, std::size_t batch, Make&& make, Put&& put)
+{
+    inOrderedBatchesOf<std::string>(count, batch, std::forward<Make>(make),
+                                    [&put](const std::string& text, std::size_t first, std::size_t end) {
+                                        put(std::string_view(text), first, end);
+                                    });
 }
 
 } // namespace core

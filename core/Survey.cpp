@@ -6,6 +6,7 @@
 #include "core/CoordFormat.h"
 #include "core/NumberText.h"
 #include "core/Parts.h"
+#include "core/Readers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -48,6 +49,19 @@ double normalisedGon(double gon)
 
 // Lines a batch: kept for a thread's work to outweigh starting it.
 constexpr std::size_t kRowBatch = 16384;
+
+// A batch of coordinate lines and the job's lines read from them.
+struct JobBatch
+{
+    std::string coords;
+    TextSink lines, index;
+    void clear()
+    {
+        coords.clear();
+        lines.clear();
+        index.clear();
+    }
+};
 
 // Appends `line` of at most `room` bytes, written by `write(char*)` giving its end, and CR LF.
 template <class Write>
@@ -262,6 +276,8 @@ SurveyBuilder::SurveyBuilder(Workspace& ws, std::string fileName, const SurveyOu
     , m_coordList(ws.CoordList)
     , m_angles(outputs.angles ? outputs.angles : &m_angleList)
     , m_coords(outputs.coords ? outputs.coords : &m_coordList)
+    , m_jobLines(outputs.jobLines)
+    , m_jobIndex(outputs.jobIndex)
 {
     m_ws.AngleList.clear();
     m_ws.CoordList.clear();
@@ -607,12 +623,35 @@ void SurveyBuilder::finish()
             written.push_back(static_cast<std::uint32_t>(k));
     if (coordLayout(layout).countLine)
         m_coords->push_back(countLine(written.size()));
-    inOrderedBatches(
-        written.size(), kRowBatch,
-        [&](std::size_t first, std::size_t end, std::string& text) {
-            appendCoordLines(text, m_entries, std::span(written).subspan(first, end - first), layout);
-        },
-        [&](std::string_view text, std::size_t first, std::size_t end) { m_coords->pushText(text, end - first); });
+    if (m_jobLines && m_jobIndex) {
+        // Each batch's job lines are read on the thread that made its coordinate lines.
+        inOrderedBatchesOf<JobBatch>(
+            written.size(), kRowBatch,
+            [&](std::size_t first, std::size_t end, JobBatch& batch) {
+                appendCoordLines(batch.coords, m_entries, std::span(written).subspan(first, end - first), layout);
+                NullSink listed;
+                CoordinateReader job(coordWord(layout), layout, listed, batch.lines, batch.index);
+                job.continuing(); // the count line, if any, is not among them
+                std::string_view text = batch.coords;
+                for (std::size_t k = first; k < end; ++k) {
+                    const std::size_t lineEnd = text.find("\r\n");
+                    job.read(text.substr(0, lineEnd));
+                    text.remove_prefix(lineEnd + 2);
+                }
+            },
+            [&](const JobBatch& batch, std::size_t first, std::size_t end) {
+                m_coords->pushText(batch.coords, end - first);
+                batch.lines.sendTo(*m_jobLines);
+                batch.index.sendTo(*m_jobIndex);
+            });
+    } else {
+        inOrderedBatches(
+            written.size(), kRowBatch,
+            [&](std::size_t first, std::size_t end, std::string& text) {
+                appendCoordLines(text, m_entries, std::span(written).subspan(first, end - first), layout);
+            },
+            [&](std::string_view text, std::size_t first, std::size_t end) { m_coords->pushText(text, end - first); });
+    }
     // Lists that go to files are not drawn.
     if (m_coords == &m_coordList) {
         m_ws.CoordOrigins.reserve(written.size());

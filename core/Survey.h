@@ -79,6 +79,10 @@ struct SurveyOutputs
 {
     LineSink* angles = nullptr;
     LineSink* coords = nullptr;
+    // The instrument job's DAT and INX lines, without their headers and end markers, read from the
+    // coordinate lines as they are written, as a coordinate list is read; none: no job.
+    LineSink* jobLines = nullptr;
+    LineSink* jobIndex = nullptr;
 };
 
 // Builds the workspace's lists from the records of one file. A reader calls line() before the
@@ -254,6 +258,8 @@ private:
     ListSink m_angleList, m_coordList;
     LineSink* m_angles;
     LineSink* m_coords;
+    LineSink* m_jobLines;
+    LineSink* m_jobIndex;
     std::size_t m_line = 0;
     LengthUnit m_unit = LengthUnit::Metres;
     TextStore m_texts;

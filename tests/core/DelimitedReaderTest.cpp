@@ -207,6 +207,37 @@ TEST_F(DelimitedLoad, CoordinatesAndTheInstrumentJob)
     }
 }
 
+// m47conv reads the file a block at a time and writes the lists and the job as they are made, a
+// batch at a time: a file of many blocks and batches, a name given twice among them, ends in the
+// very lines the window's load gives.
+TEST_F(DelimitedLoad, StreamedAsTheWindowLoadsIt)
+{
+    std::string text = "Ad,Y,X,Z,Kod\r\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "P" + std::to_string(i % 39000) + "," + std::to_string(500000 + i) + ".125," + std::to_string(i) + ".5,"
+                + (i % 7 ? "1.25" : "") + ",K" + std::to_string(i % 13) + "\n";
+    for (int order = 0; order < 3; ++order) {
+        SCOPED_TRACE(order);
+        const core::Workspace window = load(text, "", order);
+        core::Workspace ws;
+        ws.SourceType = "TXT";
+        ws.CoordOrder = order;
+        core::LineList coords, dat, inx;
+        core::ListSink coordSink(coords), datSink(dat), inxSink(inx);
+        core::LoadRequest request{dir.path() / "noktalar.txt", "C:\\Is\\noktalar.txt", kTime, {}, {}, {}, {}};
+        request.coordSink = &coordSink;
+        request.angleSink = &datSink;
+        request.indexSink = &inxSink;
+        request.keepSource = false;
+        core::inputKindById(core::DelimitedKindId)->load(ws, request);
+        EXPECT_TRUE(ws.SourceList.empty());
+        ASSERT_EQ(coords.size(), 39000u + (order == 2 ? 1 : 0));
+        EXPECT_EQ(coords.toVector(), window.CoordList.toVector());
+        EXPECT_EQ(dat.toVector(), window.AngleList.toVector());
+        EXPECT_EQ(inx.toVector(), window.IndexList.toVector());
+    }
+}
+
 TEST_F(DelimitedLoad, DefaultOrderAndBadOrder)
 {
     EXPECT_EQ(load("P1,512345.678,4512345.678,105.25,KOSE\n", "", 0).CoordList.toVector(), Lines{kP1});
