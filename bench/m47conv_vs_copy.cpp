@@ -7,6 +7,10 @@
 // copies do not; so a second yardstick copies twice and then syncs both copies (`sync a b`), the
 // time the disk needs to take the same bytes for good.
 //
+// Some conversions write far more than they read (delimited text: the list and the job pair, about
+// five times its input) or far less. A third yardstick copies exactly the bytes m47conv read and
+// wrote: the input once and each file it wrote once, then syncs the copies.
+//
 //   m47conv_vs_copy PATH_TO_M47CONV [WORK_DIR] [RECORDS] [ROUNDS]
 //
 // Each round runs the yardstick and then m47conv, so a busy machine slows both alike; the first
@@ -116,14 +120,15 @@ int main(int argc, char** argv)
                  std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
              }});
     }
-    std::printf("%-24s %8s %9s %10s %9s %6s %12s %11s %6s %8s %7s %15s %6s\n", "input", "lines", "input MiB",
+    std::printf("%-24s %8s %9s %10s %9s %6s %12s %11s %6s %8s %7s %15s %6s %15s %6s\n", "input", "lines", "input MiB",
                 "2x copy s", "m47conv s", "ratio", "2x copy cpu", "m47conv cpu", "ratio", "peak MiB", "x input",
-                "2x copy+sync s", "ratio");
+                "2x copy+sync s", "ratio", "in+out+sync s", "ratio");
     for (const Input& in : inputs) {
         if (!fs::exists(in.path) || fs::file_size(in.path) == 0)
             in.write(in.path, records);
         const double inputMiB = static_cast<double>(fs::file_size(in.path)) / (1024.0 * 1024.0);
-        std::vector<double> copies, convs, ratios, copyCpus, convCpus, cpuRatios, durables, durableRatios;
+        std::vector<double> copies, convs, ratios, copyCpus, convCpus, cpuRatios, durables, durableRatios, matched,
+            matchedRatios;
         long peakKiB = 0;
         for (int round = 0; round <= rounds; ++round) {
             // Fresh output folders each time, so that no run backs up or overwrites the one before.
@@ -140,6 +145,18 @@ int main(int argc, char** argv)
             freshFolder(out);
             const Measure m = runOnce({conv, "-o", out.string(), in.path.string()});
             peakKiB = std::max(peakKiB, m.peakKiB);
+            // The bytes it read and wrote, copied once each and synced.
+            const fs::path copied = work / "copied";
+            freshFolder(copied);
+            double same = runOnce({"cp", in.path.string(), (copied / "input").string()}).seconds;
+            std::vector<std::string> syncCopies = {"sync", (copied / "input").string()};
+            for (const fs::directory_entry& written : fs::directory_iterator(out)) {
+                const fs::path target = copied / written.path().filename();
+                same += runOnce({"cp", written.path().string(), target.string()}).seconds;
+                syncCopies.push_back(target.string());
+            }
+            same += runOnce(syncCopies).seconds;
+            fs::remove_all(copied);
             if (round == 0)
                 continue;
             copies.push_back(copy);
@@ -150,12 +167,14 @@ int main(int argc, char** argv)
             cpuRatios.push_back(m.cpuSeconds / std::max(copyCpu, 1e-3));
             durables.push_back(durable);
             durableRatios.push_back(m.seconds / durable);
+            matched.push_back(same);
+            matchedRatios.push_back(m.seconds / same);
         }
         const double peakMiB = static_cast<double>(peakKiB) / 1024.0;
-        std::printf("%-24s %8zu %9.1f %10.3f %9.3f %6.2f %12.3f %11.3f %6.2f %8.1f %7.2f %15.3f %6.2f\n",
+        std::printf("%-24s %8zu %9.1f %10.3f %9.3f %6.2f %12.3f %11.3f %6.2f %8.1f %7.2f %15.3f %6.2f %15.3f %6.2f\n",
                     in.label.c_str(), records, inputMiB, median(copies), median(convs), median(ratios),
                     median(copyCpus), median(convCpus), median(cpuRatios), peakMiB, peakMiB / inputMiB,
-                    median(durables), median(durableRatios));
+                    median(durables), median(durableRatios), median(matched), median(matchedRatios));
         std::fflush(stdout);
     }
     fs::remove_all(out);
