@@ -75,6 +75,15 @@ void appendLine(std::string& text, std::size_t room, Write&& write)
     text.resize(static_cast<std::size_t>(end + 2 - text.data()));
 }
 
+// A record with other texts: the copies kept while it waits.
+template <class Record>
+Record withTexts(Record record, std::string_view name, std::string_view code)
+{
+    record.name = name;
+    record.code = code;
+    return record;
+}
+
 // The number text of `value` in `slot`, for the line being put together.
 std::string_view fixed(std::string& slot, double value, int decimals)
 {
@@ -367,18 +376,14 @@ void SurveyBuilder::point(const SurveyPoint& p)
 {
     Waiting& w = queue(p.name, p.code);
     w.isObservation = false;
-    w.point = p;
-    w.point.name = w.name;
-    w.point.code = w.code;
+    w.point = withTexts(p, w.name, w.code);
 }
 
 void SurveyBuilder::observe(const SurveyObservation& o)
 {
     Waiting& w = queue(o.name, o.code);
     w.isObservation = true;
-    w.observation = o;
-    w.observation.name = w.name;
-    w.observation.code = w.code;
+    w.observation = withTexts(o, w.name, w.code);
 }
 
 void SurveyBuilder::addPoint(const SurveyPoint& p, std::uint32_t hash)

@@ -215,6 +215,19 @@ TEST(LoadFileLines, OpensUnicodeNames)
 
 namespace {
 
+// A text of `alphabet`'s bytes, of a random length up to `longest`; every fourth round's has no NUL,
+// so that its lines run to the end.
+std::string randomText(std::mt19937& rng, int round, std::string_view alphabet, int longest)
+{
+    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, longest);
+    std::string bytes;
+    const int n = length(rng);
+    for (int i = 0; i < n; ++i)
+        bytes += round % 4 == 0 && alphabet[pick(rng)] == '\0' ? 'a' : alphabet[pick(rng)];
+    return bytes;
+}
+
 // Splitting the blocks one by one gives the lines of the whole text, whatever falls on a block
 // edge (CR LF pairs, NULs, lines longer than a block); every block ends after a break or at the end.
 TEST(LineReader, BlocksGiveTheLinesOfTheWholeText)
@@ -222,13 +235,8 @@ TEST(LineReader, BlocksGiveTheLinesOfTheWholeText)
     testutil::TempFolder dir;
     std::mt19937 rng(1254);
     const std::string alphabet = std::string("ab\r\n", 4) + std::string(1, '\0');
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::uniform_int_distribution<int> length(0, 40);
     for (int round = 0; round < 400; ++round) {
-        std::string bytes;
-        const int n = length(rng);
-        for (int i = 0; i < n; ++i)
-            bytes += round % 4 == 0 && alphabet[pick(rng)] == '\0' ? 'a' : alphabet[pick(rng)];
+        const std::string bytes = randomText(rng, round, alphabet, 40);
         const auto file = dir.write("f" + std::to_string(round), bytes);
         const Lines expected = core::LineList::fromText(bytes).toVector();
         for (std::size_t block : {1u, 2u, 3u, 7u, 64u}) {
@@ -255,8 +263,6 @@ TEST(FileLines, GiveWhatTheLoadedLinesGive)
     testutil::TempFolder dir;
     std::mt19937 rng(1254);
     const std::string alphabet = std::string("ab \r\n", 5) + std::string(1, '\0');
-    std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
-    std::uniform_int_distribution<int> length(0, 60);
     const auto notBlank = [](std::string_view line) { return line.find_first_not_of(' ') != std::string_view::npos; };
     using Step = std::tuple<std::optional<std::string>, std::string, std::size_t>;
     const auto steps = [](core::SourceLines& lines) {
@@ -273,10 +279,7 @@ TEST(FileLines, GiveWhatTheLoadedLinesGive)
         }
     };
     for (int round = 0; round < 300; ++round) {
-        std::string bytes;
-        const int n = length(rng);
-        for (int i = 0; i < n; ++i)
-            bytes += round % 4 == 0 && alphabet[pick(rng)] == '\0' ? 'a' : alphabet[pick(rng)];
+        const std::string bytes = randomText(rng, round, alphabet, 60);
         const auto file = dir.write("f" + std::to_string(round), bytes);
         const core::LineList list = core::LineList::fromText(bytes);
         core::LoadedLines loaded(list);
