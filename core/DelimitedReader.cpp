@@ -380,34 +380,23 @@ Fit recogniseDelimited(const InputKind& kind, const FileSample& sample)
 void loadDelimited(Workspace& ws, const LoadRequest& request)
 {
     const Columns columns = parseColumns(request.columns.empty() ? DefaultColumns : request.columns);
-    std::optional<FileLines> fromFile;
-    std::optional<LoadedLines> loaded;
-    if (request.keepSource) {
-        ws.SourceList = loadFileLines(request.file, request.progress);
-        loaded.emplace(ws.SourceList);
-    } else {
-        fromFile.emplace(request.file);
-    }
-    SourceLines& lines = loaded ? static_cast<SourceLines&>(*loaded) : *fromFile;
-    if (request.whenLoaded)
-        request.whenLoaded();
-    const std::size_t expected = lines.expectedLines();
-    if (request.coordSink && request.angleSink && request.indexSink) {
-        // The builder's coordinate lines go to the file as they stand, the job read from them beside.
+    // Into files, the builder's coordinate lines go as they stand, the job read from them beside.
+    const bool toFiles = request.coordSink && request.angleSink && request.indexSink;
+    readSourceLines(ws, request, [&](SourceLines& lines) {
         SurveyBuilder builder(ws, pathToUtf8(request.file.filename()),
-                              {nullptr, request.coordSink, request.angleSink, request.indexSink});
+                              toFiles ? SurveyOutputs{nullptr, request.coordSink, request.angleSink, request.indexSink}
+                                      : SurveyOutputs{});
+        const std::size_t expected = lines.expectedLines();
         builder.expect(expected, expected);
         readDelimited(lines, builder, columns);
         builder.finish();
+    });
+    if (toFiles) {
         NullSink listed;
         CoordinateReader(coordWord(ws.CoordOrder), ws.CoordOrder, listed, *request.angleSink, *request.indexSink)
             .finish(request.jobPath8, request.now);
         return;
     }
-    SurveyBuilder builder(ws, pathToUtf8(request.file.filename()));
-    builder.expect(expected, expected);
-    readDelimited(lines, builder, columns);
-    builder.finish();
     // The job is built from the coordinate list just written, as a list of that layout is read.
     Workspace job;
     job.SourceType = std::string(coordWord(ws.CoordOrder));

@@ -38,13 +38,30 @@ void loadCoordinates(Workspace& ws, const LoadRequest& r)
 template <void (*Read)(SourceLines& lines, SurveyBuilder& builder), std::size_t LinesAPoint>
 void loadSurvey(Workspace& ws, const LoadRequest& r)
 {
-    const auto read = [&](SourceLines& lines) {
+    readSourceLines(ws, r, [&](SourceLines& lines) {
         SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
         const std::size_t expected = lines.expectedLines();
         builder.expect(expected, expected / LinesAPoint);
         Read(lines, builder);
         builder.finish();
-    };
+    });
+}
+
+// A LandXML document, read whole: its lines into SourceList, its elements through the builder.
+void loadLandXml(Workspace& ws, const LoadRequest& r)
+{
+    ws.SourceList = loadFileLines(r.file, r.progress);
+    if (r.whenLoaded)
+        r.whenLoaded();
+    SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
+    readLandXml(ws.SourceList, builder);
+    builder.finish();
+}
+
+} // namespace
+
+void readSourceLines(Workspace& ws, const LoadRequest& r, const std::function<void(SourceLines&)>& read)
+{
     if (!r.keepSource) {
         FileLines lines(r.file);
         if (r.whenLoaded)
@@ -59,16 +76,7 @@ void loadSurvey(Workspace& ws, const LoadRequest& r)
     read(lines);
 }
 
-// A LandXML document, read whole: its lines into SourceList, its elements through the builder.
-void loadLandXml(Workspace& ws, const LoadRequest& r)
-{
-    ws.SourceList = loadFileLines(r.file, r.progress);
-    if (r.whenLoaded)
-        r.whenLoaded();
-    SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
-    readLandXml(ws.SourceList, builder);
-    builder.finish();
-}
+namespace {
 
 // Nikon RAW: by its records, whatever the name; by the name alone when unread.
 Fit recogniseNikon(const InputKind& kind, const FileSample& sample)

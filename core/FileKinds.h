@@ -21,6 +21,7 @@
 namespace core {
 
 class LineSink;
+class SourceLines;
 
 // ---------------------------------------------------------------------------------------------
 // Files read
@@ -63,6 +64,10 @@ struct LoadRequest
     // line by line take the file a block at a time and never hold it whole (m47conv).
     bool keepSource = true;
 };
+
+// Hands `read` the lines of the request's file, one after the other: loaded into SourceList when
+// the source is kept, else read a block at a time. whenLoaded runs before.
+void readSourceLines(Workspace& ws, const LoadRequest& r, const std::function<void(SourceLines&)>& read);
 
 struct InputKind
 {

@@ -44,6 +44,12 @@ void FileLines::split(Block& block)
                 [&block](std::string_view line) { block.lines.push_back(line); });
 }
 
+void FileLines::start()
+{
+    if (!std::exchange(m_started, true))
+        fill(*m_current);
+}
+
 bool FileLines::fill(Block& block)
 {
     block.size = m_reader.nextBlock(block.bytes);
@@ -54,10 +60,9 @@ bool FileLines::fill(Block& block)
 
 bool FileLines::next(std::string_view& line)
 {
-    if (!std::exchange(m_started, true))
-        fill(*m_current);
+    start();
     while (m_current->taken == m_current->lines.size()) {
-        Block& other = m_current == &m_blocks[0] ? m_blocks[1] : m_blocks[0];
+        Block& other = otherBlock();
         if (!m_aheadFilled && !fill(other))
             return false;
         m_aheadFilled = false;
@@ -70,11 +75,10 @@ bool FileLines::next(std::string_view& line)
 
 std::optional<std::string_view> FileLines::following()
 {
-    if (!std::exchange(m_started, true))
-        fill(*m_current);
+    start();
     if (m_current->taken < m_current->lines.size())
         return m_current->lines[m_current->taken];
-    Block& other = m_current == &m_blocks[0] ? m_blocks[1] : m_blocks[0];
+    Block& other = otherBlock();
     if (!m_aheadFilled) {
         if (!fill(other))
             return std::nullopt;
@@ -85,8 +89,7 @@ std::optional<std::string_view> FileLines::following()
 
 std::vector<std::string> FileLines::firstLines(std::size_t count, bool (*wanted)(std::string_view))
 {
-    if (!std::exchange(m_started, true))
-        fill(*m_current);
+    start();
     Block& first = *m_current;
     std::vector<char> more;
     std::vector<std::string> lines;
@@ -113,8 +116,7 @@ std::vector<std::string> FileLines::firstLines(std::size_t count, bool (*wanted)
 
 std::size_t FileLines::expectedLines()
 {
-    if (!std::exchange(m_started, true))
-        fill(*m_current);
+    start();
     const Block& first = *m_current;
     std::error_code error;
     const std::uintmax_t bytes = std::filesystem::file_size(m_path, error);

@@ -77,8 +77,11 @@ private:
         std::vector<std::string_view> lines;
         std::size_t taken = 0; // lines given by next()
     };
+    // Reads the first block, once.
+    void start();
     // Reads the block after the last one read into `block`; false at the end of the text.
     bool fill(Block& block);
+    Block& otherBlock() noexcept { return m_current == &m_blocks[0] ? m_blocks[1] : m_blocks[0]; }
     static void split(Block& block);
 
     std::filesystem::path m_path;
