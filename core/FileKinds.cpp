@@ -47,14 +47,25 @@ void loadSurvey(Workspace& ws, const LoadRequest& r)
     });
 }
 
-// A LandXML document, read whole: its lines into SourceList, its elements through the builder.
+// A LandXML document: its lines into SourceList, or read a block at a time when the source is not
+// kept, joined into the document's text; its elements through the builder.
 void loadLandXml(Workspace& ws, const LoadRequest& r)
 {
-    ws.SourceList = loadFileLines(r.file, r.progress);
+    std::optional<LineReader> file;
+    if (r.keepSource)
+        ws.SourceList = loadFileLines(r.file, r.progress);
+    else
+        file.emplace(r.file, std::size_t{1} << 20);
     if (r.whenLoaded)
         r.whenLoaded();
     SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
-    readLandXml(ws.SourceList, builder);
+    if (file) {
+        std::error_code error;
+        const std::uintmax_t bytes = std::filesystem::file_size(r.file, error);
+        readLandXml(*file, error ? 0 : static_cast<std::size_t>(bytes), builder);
+    } else {
+        readLandXml(ws.SourceList, builder);
+    }
     builder.finish();
 }
 

@@ -1,11 +1,15 @@
 #include "core/LandXmlReader.h"
 
 #include "base/Codepage.h"
+#include "base/LargePages.h"
+#include "core/PlainXml.h"
 
 #include <tinyxml2.h>
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
+#include <future>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,8 +20,6 @@
 namespace core {
 
 namespace {
-
-using tinyxml2::XMLElement;
 
 constexpr double kPi = 3.141592653589793238462643383279502884;
 
@@ -93,48 +95,18 @@ struct Orientation
     double circle = 0.0; // gon
 };
 
+template <class Element>
 struct Setup
 {
-    const XMLElement* element = nullptr;
+    const Element* element = nullptr;
     std::optional<Orientation> orientation;
 };
 
-// The element's name without a namespace prefix: "land:CgPoint" is a CgPoint.
-std::string_view localName(const XMLElement& e)
+// An element's name without a namespace prefix: "land:CgPoint" is a CgPoint.
+std::string_view withoutPrefix(std::string_view name)
 {
-    const std::string_view name = e.Name();
     const std::size_t colon = name.find(':');
     return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-bool is(const XMLElement& e, std::string_view name)
-{
-    return localName(e) == name;
-}
-
-const XMLElement* firstChild(const XMLElement& e, std::string_view name)
-{
-    for (const XMLElement* c = e.FirstChildElement(); c; c = c->NextSiblingElement())
-        if (is(*c, name))
-            return c;
-    return nullptr;
-}
-
-std::string cp1254(const char* utf8)
-{
-    return utf8 ? utf8ToCp1254(utf8) : std::string();
-}
-
-std::string attribute(const XMLElement& e, const char* name)
-{
-    return cp1254(e.Attribute(name));
-}
-
-// The raw value of an attribute, empty when absent: ids and references stay as the document has them.
-std::string rawAttribute(const XMLElement& e, const char* name)
-{
-    const char* value = e.Attribute(name);
-    return value ? value : std::string();
 }
 
 std::string_view trimmed(std::string_view text)
@@ -144,13 +116,6 @@ std::string_view trimmed(std::string_view text)
     if (first == std::string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
-}
-
-// The key of a set-up: its id, or for one without (the schema requires it) a key no id can be.
-std::string setupKey(const XMLElement& setup)
-{
-    const char* id = setup.Attribute("id");
-    return id ? std::string(id) : "\n" + std::to_string(setup.GetLineNum());
 }
 
 bool isValidUtf8(std::string_view text)
@@ -195,65 +160,185 @@ bool isUtf8Document(std::string_view text)
     return name == "utf-8" || name == "utf8";
 }
 
-// A document that does not parse: the line tinyxml2 stopped at, as the file has it.
-[[noreturn]] void failDocument(const tinyxml2::XMLDocument& doc, const LineList& lines, bool utf8, SurveyBuilder& b)
-{
-    const std::size_t line = doc.ErrorLineNum() > 0 ? static_cast<std::size_t>(doc.ErrorLineNum()) : 1;
-    b.line(line);
-    const std::string_view text = line <= lines.size() ? trimmed(lines[line - 1]) : std::string_view{};
-    const std::string bytes = utf8 ? utf8ToCp1254(text) : std::string(text);
-    b.fail(kDocumentField, std::string_view(bytes).substr(0, 60));
-}
-
-class Reader
+// The document as the reader walks it: tinyxml2's elements over the document in UTF-8.
+class LibraryDom
 {
 public:
-    explicit Reader(SurveyBuilder& b)
-        : m_b(b)
+    using Element = tinyxml2::XMLElement;
+
+    static std::string_view name(const Element& e) { return e.Name(); }
+    static const Element* firstChild(const Element& e) { return e.FirstChildElement(); }
+    static const Element* next(const Element& e) { return e.NextSiblingElement(); }
+    static std::size_t line(const Element& e) { return static_cast<std::size_t>(e.GetLineNum()); }
+    static std::optional<std::string_view> attribute(const Element& e, std::string_view name)
+    {
+        const char* value = e.Attribute(std::string(name).c_str());
+        return value ? std::optional<std::string_view>(value) : std::nullopt;
+    }
+    static std::optional<std::string_view> text(const Element& e)
+    {
+        const char* value = e.GetText();
+        return value ? std::optional<std::string_view>(value) : std::nullopt;
+    }
+    static bool flag(const Element& e, std::string_view name) { return e.BoolAttribute(std::string(name).c_str()); }
+    static std::string cp1254(std::string_view text) { return utf8ToCp1254(text); }
+};
+
+// The same over PlainXml's elements, on the document's text as it stands (UTF-8 or cp1254). A value
+// with an entity reference is given as tinyxml2 gives it, by tinyxml2 itself.
+class PlainDom
+{
+public:
+    using Element = PlainXml::Element;
+
+    PlainDom(const PlainXml& xml, bool utf8)
+        : m_xml(xml)
+        , m_utf8(utf8)
     {
     }
 
-    void readDocument(const XMLElement& root);
+    std::string_view name(const Element& e) const { return m_xml.name(e); }
+    const Element* firstChild(const Element& e) const { return m_xml.firstChild(e); }
+    const Element* next(const Element& e) const { return m_xml.next(e); }
+    static std::size_t line(const Element& e) { return e.line; }
+    std::optional<std::string_view> attribute(const Element& e, std::string_view name) const
+    {
+        // The reader asks for several attributes of an element in a row: its tag is read once, unless
+        // the name is nowhere in it.
+        if (m_tagOf != &e) {
+            if (m_xml.tag(e).find(name) == std::string_view::npos)
+                return std::nullopt;
+            m_xml.attributes(e, m_tag);
+            m_tagOf = &e;
+        }
+        const auto found = std::find_if(m_tag.begin(), m_tag.end(), [&](const auto& a) { return a.name == name; });
+        if (found == m_tag.end())
+            return std::nullopt;
+        const std::string_view value = found->value;
+        if (value.find('&') == std::string_view::npos)
+            return value;
+        const char quote = value.find('"') == std::string_view::npos ? '"' : '\'';
+        return decoded(std::string("<a v=") + quote, value, std::string(1, quote) + "/>",
+                       [](const auto& doc) { return doc.RootElement()->Attribute("v"); });
+    }
+    std::optional<std::string_view> text(const Element& e) const
+    {
+        const std::optional<std::string_view> value = m_xml.text(e);
+        if (!value || value->find('&') == std::string_view::npos)
+            return value;
+        return decoded("<a>", *value, "</a>", [](const auto& doc) { return doc.RootElement()->GetText(); });
+    }
+    bool flag(const Element& e, std::string_view name) const
+    {
+        const std::optional<std::string_view> value = attribute(e, name);
+        bool set = false;
+        return value && tinyxml2::XMLUtil::ToBool(std::string(*value).c_str(), &set) && set;
+    }
+    std::string cp1254(std::string_view text) const { return m_utf8 ? utf8ToCp1254(text) : std::string(text); }
 
 private:
-    Units readUnits(const XMLElement& units);
-    AngleUnit angleUnit(const char* name) const;
-    double number(std::string_view field, std::string_view utf8) const;
-    double length(std::string_view field, std::string_view utf8) const;
-    double angle(std::string_view field, const char* utf8, AngleUnit unit) const;
-    std::optional<Coordinates> coordinates(const XMLElement& e) const;
+    // `value` as tinyxml2 reads it between `before` and `after`, in the document's encoding.
+    template <class Take>
+    std::string_view decoded(const std::string& before, std::string_view value, const std::string& after,
+                             Take take) const
+    {
+        const std::string document = before + (m_utf8 ? std::string(value) : cp1254ToUtf8(value)) + after;
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        doc.Parse(document.data(), document.size());
+        const char* utf8 = doc.Error() ? nullptr : take(doc);
+        m_decoded.push_back(!utf8 ? std::string() : m_utf8 ? std::string(utf8) : utf8ToCp1254(utf8));
+        return m_decoded.back();
+    }
+
+    const PlainXml& m_xml;
+    bool m_utf8;
+    mutable std::deque<std::string> m_decoded; // values given so far that had references
+    mutable const Element* m_tagOf = nullptr; // the element whose attributes m_tag holds
+    mutable std::vector<PlainXml::Attribute> m_tag;
+};
+
+template <class Dom>
+class Reader
+{
+public:
+    using Element = typename Dom::Element;
+
+    Reader(const Dom& dom, SurveyBuilder& b)
+        : m_dom(dom)
+        , m_b(b)
+    {
+    }
+
+    void readDocument(const Element& root);
+
+private:
+    bool is(const Element& e, std::string_view name) const { return withoutPrefix(m_dom.name(e)) == name; }
+    const Element* firstChild(const Element& e, std::string_view name) const
+    {
+        for (const Element* c = m_dom.firstChild(e); c; c = m_dom.next(*c))
+            if (is(*c, name))
+                return c;
+        return nullptr;
+    }
+    // A name or code in cp1254, empty when absent.
+    std::string attribute(const Element& e, std::string_view name) const
+    {
+        const std::optional<std::string_view> value = m_dom.attribute(e, name);
+        return value ? m_dom.cp1254(*value) : std::string();
+    }
+    // The raw value of an attribute, empty when absent: ids and references stay as the document has them.
+    std::string rawAttribute(const Element& e, std::string_view name) const
+    {
+        return std::string(m_dom.attribute(e, name).value_or(std::string_view()));
+    }
+    // The key of a set-up: its id, or for one without (the schema requires it) a key no id can be.
+    std::string setupKey(const Element& setup) const
+    {
+        const std::optional<std::string_view> id = m_dom.attribute(setup, "id");
+        return id ? std::string(*id) : "\n" + std::to_string(m_dom.line(setup));
+    }
+    void line(const Element& e) const { m_b.line(m_dom.line(e)); }
+
+    Units readUnits(const Element& units);
+    AngleUnit angleUnit(std::optional<std::string_view> name) const;
+    double number(std::string_view field, std::string_view text) const;
+    double length(std::string_view field, std::string_view text) const;
+    double angle(std::string_view field, std::string_view text, AngleUnit unit) const;
+    std::optional<Coordinates> coordinates(const Element& e) const;
     const Stored* stored(const std::string& name) const;
 
-    void readCgPoints(const XMLElement& points);
-    void readCgPoint(const XMLElement& p);
-    void readSurvey(const XMLElement& survey);
-    void collectSetups(const XMLElement& e, const std::string& enclosing);
-    void readSetup(const XMLElement& setup);
-    void readGroup(const XMLElement& group, const std::string& setupId);
-    void readBacksight(const XMLElement& backsight, const std::string& setupId);
-    void readObservation(const XMLElement& observation, const std::string& setupId, const XMLElement* groupTarget);
-    Setup& setupById(const std::string& id);
+    void readCgPoints(const Element& points);
+    void readCgPoint(const Element& p);
+    void readSurvey(const Element& survey);
+    void collectSetups(const Element& e, const std::string& enclosing);
+    void readSetup(const Element& setup);
+    void readGroup(const Element& group, const std::string& setupId);
+    void readBacksight(const Element& backsight, const std::string& setupId);
+    void readObservation(const Element& observation, const std::string& setupId, const Element* groupTarget);
+    Setup<Element>& setupById(const std::string& id);
     void enter(const std::string& id);
     void orient(const Orientation& o);
 
+    const Dom& m_dom;
     SurveyBuilder& m_b;
     Units m_units;
     std::unordered_map<std::string, Stored> m_points;
     // The set-ups of the Survey being read, by key, and those with observations outside themselves.
-    std::unordered_map<std::string, Setup> m_setups;
+    std::unordered_map<std::string, Setup<Element>> m_setups;
     std::unordered_set<std::string> m_referenced;
     std::unordered_map<std::string, double> m_targetHeights; // TargetSetup ids, metres
     std::string m_current; // the set-up whose station is in force
     std::optional<Coordinates> m_stationAt; // its coordinates, where the document gives them
 };
 
-void Reader::readDocument(const XMLElement& root)
+template <class Dom>
+void Reader<Dom>::readDocument(const Element& root)
 {
-    if (const XMLElement* units = firstChild(root, "Units"))
+    if (const Element* units = firstChild(root, "Units"))
         m_units = readUnits(*units);
     // Units are read first, wherever they stand; Alignments, Surfaces, Parcels and the rest hold no
     // points of a survey and are skipped.
-    for (const XMLElement* child = root.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const Element* child = m_dom.firstChild(root); child; child = m_dom.next(*child)) {
         if (is(*child, "CgPoints"))
             readCgPoints(*child);
         else if (is(*child, "Survey"))
@@ -261,25 +346,26 @@ void Reader::readDocument(const XMLElement& root)
     }
 }
 
-Units Reader::readUnits(const XMLElement& units)
+template <class Dom>
+Units Reader<Dom>::readUnits(const Element& units)
 {
     Units read;
-    for (const XMLElement* system = units.FirstChildElement(); system; system = system->NextSiblingElement()) {
+    for (const Element* system = m_dom.firstChild(units); system; system = m_dom.next(*system)) {
         if (!is(*system, "Metric") && !is(*system, "Imperial"))
             continue;
-        m_b.line(static_cast<std::size_t>(system->GetLineNum()));
-        if (const char* linear = system->Attribute("linearUnit")) {
+        line(*system);
+        if (const std::optional<std::string_view> linear = m_dom.attribute(*system, "linearUnit")) {
             const LengthName* found = nullptr;
             for (const LengthName& l : kLengths)
-                if (l.name == linear)
+                if (l.name == *linear)
                     found = &l;
             if (!found)
-                m_b.fail(kLengthUnitField, cp1254(linear));
+                m_b.fail(kLengthUnitField, m_dom.cp1254(*linear));
             read.length = found->unit;
             read.scale = found->scale;
         }
-        read.angle = angleUnit(system->Attribute("angularUnit"));
-        read.direction = angleUnit(system->Attribute("directionUnit"));
+        read.angle = angleUnit(m_dom.attribute(*system, "angularUnit"));
+        read.direction = angleUnit(m_dom.attribute(*system, "directionUnit"));
         if (read.length != LengthUnit::Metres)
             m_b.lengthUnit(read.length);
         break;
@@ -287,74 +373,84 @@ Units Reader::readUnits(const XMLElement& units)
     return read;
 }
 
-AngleUnit Reader::angleUnit(const char* name) const
+template <class Dom>
+AngleUnit Reader<Dom>::angleUnit(std::optional<std::string_view> name) const
 {
     if (!name)
         return AngleUnit::Radians;
     for (const AngleName& a : kAngles)
-        if (a.name == name)
+        if (a.name == *name)
             return a.unit;
-    m_b.fail(kAngleUnitField, cp1254(name));
+    m_b.fail(kAngleUnitField, m_dom.cp1254(*name));
 }
 
-double Reader::number(std::string_view field, std::string_view utf8) const
+template <class Dom>
+double Reader<Dom>::number(std::string_view field, std::string_view text) const
 {
     // Numbers are ASCII; only a text to quote in a message may need converting.
-    for (const char c : utf8)
+    for (const char c : text)
         if (static_cast<unsigned char>(c) >= 0x80)
-            return m_b.number(field, utf8ToCp1254(utf8));
-    return m_b.number(field, utf8);
+            return m_b.number(field, m_dom.cp1254(text));
+    return m_b.number(field, text);
 }
 
-double Reader::length(std::string_view field, std::string_view utf8) const
+template <class Dom>
+double Reader<Dom>::length(std::string_view field, std::string_view text) const
 {
-    return toMetres(number(field, utf8) * m_units.scale, m_units.length);
+    return toMetres(number(field, text) * m_units.scale, m_units.length);
 }
 
-double Reader::angle(std::string_view field, const char* utf8, AngleUnit unit) const
+template <class Dom>
+double Reader<Dom>::angle(std::string_view field, std::string_view text, AngleUnit unit) const
 {
-    const double value = number(field, utf8);
+    const double value = number(field, text);
     if (unit != AngleUnit::DegreesMinutesSeconds)
         return toGon(value, unit);
     // DDD.MMSS from its digits, as written.
-    const std::optional<double> gon = dmsTextToGon(trimmed(utf8));
+    const std::optional<double> gon = dmsTextToGon(trimmed(text));
     if (!gon)
-        m_b.fail(field, cp1254(utf8));
+        m_b.fail(field, m_dom.cp1254(text));
     return *gon;
 }
 
 // The "north east" or "north east elevation" text of a point; none for an element without one.
-std::optional<Coordinates> Reader::coordinates(const XMLElement& e) const
+template <class Dom>
+std::optional<Coordinates> Reader<Dom>::coordinates(const Element& e) const
 {
-    const char* text = e.GetText();
+    const std::optional<std::string_view> text = m_dom.text(e);
     if (!text)
         return std::nullopt;
-    std::vector<std::string_view> words;
-    std::string_view rest = text;
+    std::string_view words[3];
+    std::size_t count = 0;
+    std::string_view rest = *text;
     while (!(rest = trimmed(rest)).empty()) {
         const std::size_t end = std::min(rest.find_first_of(" \t\r\n"), rest.size());
-        words.push_back(rest.substr(0, end));
+        if (count == 3)
+            m_b.fail(kCoordinatesField, m_dom.cp1254(trimmed(*text)));
+        words[count++] = rest.substr(0, end);
         rest.remove_prefix(end);
     }
-    if (words.empty())
+    if (count == 0)
         return std::nullopt;
-    if (words.size() > 3 || words.size() < 2)
-        m_b.fail(kCoordinatesField, utf8ToCp1254(trimmed(text)));
+    if (count < 2)
+        m_b.fail(kCoordinatesField, m_dom.cp1254(trimmed(*text)));
     Coordinates at{length(kCoordinatesField, words[0]), length(kCoordinatesField, words[1]), std::nullopt};
-    if (words.size() == 3)
+    if (count == 3)
         at.height = length(kCoordinatesField, words[2]);
     return at;
 }
 
-const Stored* Reader::stored(const std::string& name) const
+template <class Dom>
+const Stored* Reader<Dom>::stored(const std::string& name) const
 {
     const auto it = m_points.find(name);
     return it == m_points.end() ? nullptr : &it->second;
 }
 
-void Reader::readCgPoints(const XMLElement& points)
+template <class Dom>
+void Reader<Dom>::readCgPoints(const Element& points)
 {
-    for (const XMLElement* child = points.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const Element* child = m_dom.firstChild(points); child; child = m_dom.next(*child)) {
         if (is(*child, "CgPoint"))
             readCgPoint(*child);
         else if (is(*child, "CgPoints"))
@@ -362,9 +458,10 @@ void Reader::readCgPoints(const XMLElement& points)
     }
 }
 
-void Reader::readCgPoint(const XMLElement& p)
+template <class Dom>
+void Reader<Dom>::readCgPoint(const Element& p)
 {
-    m_b.line(static_cast<std::size_t>(p.GetLineNum()));
+    line(p);
     const std::string reference = attribute(p, "pntRef");
     std::string name = attribute(p, "name");
     if (name.empty())
@@ -387,11 +484,12 @@ void Reader::readCgPoint(const XMLElement& p)
     m_points[name] = Stored{*at, code};
 }
 
-void Reader::readSurvey(const XMLElement& survey)
+template <class Dom>
+void Reader<Dom>::readSurvey(const Element& survey)
 {
     const Units outer = m_units;
-    if (const XMLElement* header = firstChild(survey, "SurveyHeader"))
-        if (const XMLElement* units = firstChild(*header, "Units"))
+    if (const Element* header = firstChild(survey, "SurveyHeader"))
+        if (const Element* units = firstChild(*header, "Units"))
             m_units = readUnits(*units);
     m_setups.clear();
     m_referenced.clear();
@@ -400,7 +498,7 @@ void Reader::readSurvey(const XMLElement& survey)
     collectSetups(survey, "");
     // SurveyHeader, Equipment, monuments, GPS and laser set-ups, ControlChecks (check shots of known
     // points, not points of the survey), field notes and features are skipped.
-    for (const XMLElement* child = survey.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const Element* child = m_dom.firstChild(survey); child; child = m_dom.next(*child)) {
         if (is(*child, "CgPoints"))
             readCgPoints(*child);
         else if (is(*child, "InstrumentSetup"))
@@ -415,9 +513,10 @@ void Reader::readSurvey(const XMLElement& survey)
 
 // The set-ups of a Survey, the heights of its targets, and which set-ups have observations that
 // stand outside them (their station line waits for the first).
-void Reader::collectSetups(const XMLElement& e, const std::string& enclosing)
+template <class Dom>
+void Reader<Dom>::collectSetups(const Element& e, const std::string& enclosing)
 {
-    for (const XMLElement* child = e.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const Element* child = m_dom.firstChild(e); child; child = m_dom.next(*child)) {
         if (is(*child, "InstrumentSetup")) {
             const std::string key = setupKey(*child);
             m_setups[key].element = child;
@@ -425,29 +524,31 @@ void Reader::collectSetups(const XMLElement& e, const std::string& enclosing)
             continue;
         }
         if (is(*child, "TargetSetup")) {
-            const char* height = child->Attribute("targetHeight");
-            if (const char* id = child->Attribute("id"); id && height) {
-                m_b.line(static_cast<std::size_t>(child->GetLineNum()));
-                m_targetHeights[id] = length(kTargetHeightField, height);
+            const std::optional<std::string_view> height = m_dom.attribute(*child, "targetHeight");
+            if (const std::optional<std::string_view> id = m_dom.attribute(*child, "id"); id && height) {
+                line(*child);
+                m_targetHeights[std::string(*id)] = length(kTargetHeightField, *height);
             }
             continue;
         }
-        if (const char* setup = child->Attribute("setupID"); setup && setup != enclosing)
-            m_referenced.insert(setup);
+        if (const std::optional<std::string_view> setup = m_dom.attribute(*child, "setupID");
+            setup && *setup != enclosing)
+            m_referenced.insert(std::string(*setup));
         collectSetups(*child, enclosing);
     }
 }
 
-void Reader::readSetup(const XMLElement& setup)
+template <class Dom>
+void Reader<Dom>::readSetup(const Element& setup)
 {
     const std::string key = setupKey(setup);
     // A station line stands where the set-up does, unless its observations come later.
     if (!m_referenced.contains(key)) {
-        m_b.line(static_cast<std::size_t>(setup.GetLineNum()));
+        line(setup);
         enter(key);
     }
     // InstrumentPoint is read with the station; TargetSetup, ControlChecks and notes are skipped.
-    for (const XMLElement* child = setup.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    for (const Element* child = m_dom.firstChild(setup); child; child = m_dom.next(*child)) {
         const std::string own = rawAttribute(*child, "setupID");
         const std::string& id = own.empty() ? key : own;
         if (is(*child, "Backsight"))
@@ -459,12 +560,13 @@ void Reader::readSetup(const XMLElement& setup)
     }
 }
 
-void Reader::readGroup(const XMLElement& group, const std::string& setupId)
+template <class Dom>
+void Reader<Dom>::readGroup(const Element& group, const std::string& setupId)
 {
     // The group's target is that of its observations without one. Reduced observations are
     // computed values, not readings: skipped.
-    const XMLElement* target = firstChild(group, "TargetPoint");
-    for (const XMLElement* child = group.FirstChildElement(); child; child = child->NextSiblingElement()) {
+    const Element* target = firstChild(group, "TargetPoint");
+    for (const Element* child = m_dom.firstChild(group); child; child = m_dom.next(*child)) {
         const std::string own = rawAttribute(*child, "setupID");
         const std::string& id = own.empty() ? setupId : own;
         if (is(*child, "Backsight"))
@@ -476,16 +578,17 @@ void Reader::readGroup(const XMLElement& group, const std::string& setupId)
 
 // Directions and circle readings are clockwise, from north and from the circle's zero, as the
 // instruments record them.
-void Reader::readBacksight(const XMLElement& backsight, const std::string& setupId)
+template <class Dom>
+void Reader<Dom>::readBacksight(const Element& backsight, const std::string& setupId)
 {
-    m_b.line(static_cast<std::size_t>(backsight.GetLineNum()));
+    line(backsight);
     Orientation o;
-    if (const char* circle = backsight.Attribute("circle"))
-        o.circle = angle(kCircleField, circle, m_units.angle);
-    if (const char* azimuth = backsight.Attribute("azimuth")) {
-        o.azimuth = angle(kAzimuthField, azimuth, m_units.direction);
-    } else if (const XMLElement* point = firstChild(backsight, "BacksightPoint")) {
-        m_b.line(static_cast<std::size_t>(point->GetLineNum()));
+    if (const std::optional<std::string_view> circle = m_dom.attribute(backsight, "circle"))
+        o.circle = angle(kCircleField, *circle, m_units.angle);
+    if (const std::optional<std::string_view> azimuth = m_dom.attribute(backsight, "azimuth")) {
+        o.azimuth = angle(kAzimuthField, *azimuth, m_units.direction);
+    } else if (const Element* point = firstChild(backsight, "BacksightPoint")) {
+        line(*point);
         o.backsight = attribute(*point, "pntRef");
         if (o.backsight.empty())
             o.backsight = attribute(*point, "name");
@@ -498,29 +601,30 @@ void Reader::readBacksight(const XMLElement& backsight, const std::string& setup
         orient(o);
 }
 
-void Reader::readObservation(const XMLElement& observation, const std::string& setupId, const XMLElement* groupTarget)
+template <class Dom>
+void Reader<Dom>::readObservation(const Element& observation, const std::string& setupId, const Element* groupTarget)
 {
-    m_b.line(static_cast<std::size_t>(observation.GetLineNum()));
+    line(observation);
     // Observations the field crew set aside, and those without a circle reading (levelling, a
     // distance alone), have no line in an angle list.
-    const char* horizontal = observation.Attribute("horizAngle");
-    const char* status = observation.Attribute("status");
-    if (!horizontal || observation.BoolAttribute("unused") || (status && std::string_view(status) == "deleted"))
+    const std::optional<std::string_view> horizontal = m_dom.attribute(observation, "horizAngle");
+    const std::optional<std::string_view> status = m_dom.attribute(observation, "status");
+    if (!horizontal || m_dom.flag(observation, "unused") || status == "deleted")
         return;
     SurveyObservation o;
-    o.horizontal = angle(kHorizontalField, horizontal, m_units.angle);
-    if (const char* zenith = observation.Attribute("zenithAngle"))
-        o.zenith = angle(kZenithField, zenith, m_units.angle);
-    if (const char* slope = observation.Attribute("slopeDistance"))
-        o.slope = length(kSlopeField, slope);
-    if (const char* height = observation.Attribute("targetHeight")) {
-        o.targetHeight = length(kTargetHeightField, height);
-    } else if (const char* target = observation.Attribute("targetSetupID")) {
-        if (const auto it = m_targetHeights.find(target); it != m_targetHeights.end())
+    o.horizontal = angle(kHorizontalField, *horizontal, m_units.angle);
+    if (const std::optional<std::string_view> zenith = m_dom.attribute(observation, "zenithAngle"))
+        o.zenith = angle(kZenithField, *zenith, m_units.angle);
+    if (const std::optional<std::string_view> slope = m_dom.attribute(observation, "slopeDistance"))
+        o.slope = length(kSlopeField, *slope);
+    if (const std::optional<std::string_view> height = m_dom.attribute(observation, "targetHeight")) {
+        o.targetHeight = length(kTargetHeightField, *height);
+    } else if (const std::optional<std::string_view> target = m_dom.attribute(observation, "targetSetupID")) {
+        if (const auto it = m_targetHeights.find(std::string(*target)); it != m_targetHeights.end())
             o.targetHeight = it->second;
     }
 
-    const XMLElement* target = firstChild(observation, "TargetPoint");
+    const Element* target = firstChild(observation, "TargetPoint");
     if (!target)
         target = groupTarget;
     std::string name, code;
@@ -534,37 +638,39 @@ void Reader::readObservation(const XMLElement& observation, const std::string& s
     }
     if (!setupId.empty())
         enter(setupId);
-    m_b.line(static_cast<std::size_t>(observation.GetLineNum()));
+    line(observation);
     o.name = name;
     o.code = code;
     m_b.observe(o);
 }
 
-Setup& Reader::setupById(const std::string& id)
+template <class Dom>
+Setup<typename Dom::Element>& Reader<Dom>::setupById(const std::string& id)
 {
     const auto it = m_setups.find(id);
     if (it == m_setups.end())
-        m_b.fail(kSetupField, cp1254(id.c_str()));
+        m_b.fail(kSetupField, m_dom.cp1254(id));
     return it->second;
 }
 
 // Makes the set-up `id` the station in force: its station line, then its orientation when known.
-void Reader::enter(const std::string& id)
+template <class Dom>
+void Reader<Dom>::enter(const std::string& id)
 {
     if (id == m_current)
         return;
-    Setup& setup = setupById(id);
-    const std::size_t line = m_b.lineNumber();
-    const XMLElement& e = *setup.element;
-    m_b.line(static_cast<std::size_t>(e.GetLineNum()));
+    Setup<Element>& setup = setupById(id);
+    const std::size_t lineBefore = m_b.lineNumber();
+    const Element& e = *setup.element;
+    line(e);
     std::string name = attribute(e, "stationName");
     double instrumentHeight = 0.0;
-    if (const char* height = e.Attribute("instrumentHeight"))
-        instrumentHeight = length(kInstrumentHeightField, height);
+    if (const std::optional<std::string_view> height = m_dom.attribute(e, "instrumentHeight"))
+        instrumentHeight = length(kInstrumentHeightField, *height);
     std::string code;
     std::optional<Coordinates> at;
-    if (const XMLElement* point = firstChild(e, "InstrumentPoint")) {
-        m_b.line(static_cast<std::size_t>(point->GetLineNum()));
+    if (const Element* point = firstChild(e, "InstrumentPoint")) {
+        line(*point);
         const std::string reference = attribute(*point, "pntRef");
         if (name.empty())
             name = reference.empty() ? attribute(*point, "name") : reference;
@@ -583,7 +689,7 @@ void Reader::enter(const std::string& id)
         station.east = at->east;
         station.height = at->height;
     }
-    m_b.line(static_cast<std::size_t>(e.GetLineNum()));
+    line(e);
     m_b.station(station);
     m_current = id;
     m_stationAt = at;
@@ -591,10 +697,11 @@ void Reader::enter(const std::string& id)
         m_stationAt = known->at;
     if (setup.orientation)
         orient(*setup.orientation);
-    m_b.line(line);
+    m_b.line(lineBefore);
 }
 
-void Reader::orient(const Orientation& o)
+template <class Dom>
+void Reader<Dom>::orient(const Orientation& o)
 {
     if (o.azimuth) {
         m_b.orientByAzimuth(*o.azimuth, o.circle);
@@ -608,32 +715,112 @@ void Reader::orient(const Orientation& o)
     }
 }
 
+// Line `number` (1-based) of the text, as the file has it: the line a fault is at.
+std::string_view lineOf(std::string_view text, std::size_t number)
+{
+    std::size_t start = 0;
+    for (std::size_t n = 1; n < number; ++n) {
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            return {};
+        start = end + 1;
+    }
+    return text.substr(start, std::min(text.find('\n', start), text.size()) - start);
+}
+
+// A document that does not parse: the line tinyxml2 stopped at, as the file has it.
+[[noreturn]] void failDocument(const tinyxml2::XMLDocument& doc, std::string_view text, bool utf8, SurveyBuilder& b)
+{
+    const std::size_t line = doc.ErrorLineNum() > 0 ? static_cast<std::size_t>(doc.ErrorLineNum()) : 1;
+    b.line(line);
+    const std::string_view quoted = trimmed(lineOf(text, line));
+    const std::string bytes = utf8 ? utf8ToCp1254(quoted) : std::string(quoted);
+    b.fail(kDocumentField, std::string_view(bytes).substr(0, 60));
+}
+
+// The document through tinyxml2, which reads any XML and words every fault.
+void readWithLibrary(const std::string& text, bool utf8, SurveyBuilder& b)
+{
+    const std::string converted = utf8 ? std::string() : cp1254ToUtf8(text);
+    const std::string& document = utf8 ? text : converted;
+    // Entities other than XML's own are left as they stand: no DTD is read, nothing is fetched.
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(document.data(), document.size()) != tinyxml2::XML_SUCCESS)
+        failDocument(doc, text, utf8, b);
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    if (!root || withoutPrefix(root->Name()) != "LandXML") {
+        b.line(root ? static_cast<std::size_t>(root->GetLineNum()) : 1);
+        b.fail(kRootField, root ? utf8ToCp1254(root->Name()) : std::string());
+    }
+    const LibraryDom dom;
+    Reader<LibraryDom>(dom, b).readDocument(*root);
+}
+
+// The document's text: plain markup, as instruments and programs write it, is read straight from
+// it; anything else goes to tinyxml2.
+void readDocument(const std::string& text, SurveyBuilder& b)
+{
+    const bool utf8 = isUtf8Document(text);
+    const std::optional<PlainXml> plain = PlainXml::read(text);
+    if (!plain)
+        return readWithLibrary(text, utf8, b);
+    const PlainDom dom(*plain, utf8);
+    const PlainXml::Element& root = plain->root();
+    if (withoutPrefix(dom.name(root)) != "LandXML") {
+        b.line(root.line);
+        b.fail(kRootField, dom.cp1254(dom.name(root)));
+    }
+    // About an entry and half a name an element, as in a document of observations.
+    b.expect(plain->size(), plain->size() / 2);
+    Reader<PlainDom>(dom, b).readDocument(root);
+}
+
+// Room for the text of a document of about `bytes` bytes, its memory put in place meanwhile by
+// another thread: keep the future while the text lives.
+std::future<void> keepRoom(std::string& text, std::size_t bytes)
+{
+    text.reserve(bytes);
+    adviseLargePages(text.data(), text.capacity());
+    return backInAdvance({{text.data(), text.capacity()}});
+}
+
+// Whole lines of a file as they are, each ended with a line feed as its line is in the joined text.
+void appendLines(std::string& text, std::string_view block)
+{
+    for (std::size_t cr; (cr = block.find('\r')) != std::string_view::npos;) {
+        text += block.substr(0, cr);
+        text += '\n';
+        block.remove_prefix(cr + (cr + 1 < block.size() && block[cr + 1] == '\n' ? 2 : 1));
+    }
+    text += block;
+    if (!block.empty() && block.back() != '\n')
+        text += '\n';
+}
+
 } // namespace
 
 void readLandXml(const LineList& lines, SurveyBuilder& b)
 {
-    std::size_t size = lines.size();
+    std::size_t bytes = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
-        size += lines[i].size();
+        bytes += lines[i].size();
     std::string text;
-    text.reserve(size);
+    const std::future<void> backed = keepRoom(text, bytes);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         text += lines[i];
         text += '\n';
     }
-    const bool utf8 = isUtf8Document(text);
-    if (!utf8)
-        text = cp1254ToUtf8(text);
-    // Entities other than XML's own are left as they stand: no DTD is read, nothing is fetched.
-    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS)
-        failDocument(doc, lines, utf8, b);
-    const XMLElement* root = doc.RootElement();
-    if (!root || !is(*root, "LandXML")) {
-        b.line(root ? static_cast<std::size_t>(root->GetLineNum()) : 1);
-        b.fail(kRootField, root ? cp1254(root->Name()) : std::string());
-    }
-    Reader(b).readDocument(*root);
+    readDocument(text, b);
+}
+
+void readLandXml(LineReader& file, std::size_t bytes, SurveyBuilder& b)
+{
+    std::string text;
+    const std::future<void> backed = keepRoom(text, bytes + 1);
+    std::vector<char> block;
+    while (const std::size_t size = file.nextBlock(block))
+        appendLines(text, std::string_view(block.data(), size));
+    readDocument(text, b);
 }
 
 } // namespace core

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/LineList.h"
+#include "core/LineReader.h"
 #include "core/Survey.h"
 
 namespace core {
@@ -18,8 +19,14 @@ namespace core {
 // without a horizontal reading, and those marked unused or deleted, are left out.
 // The names and codes come out in cp1254. A document is UTF-8 when it declares UTF-8 or no
 // encoding and its bytes are UTF-8; any other is taken as cp1254, whatever it declares.
-// A document that does not parse, or whose root is not LandXML, stops with the line tinyxml2
-// names. tinyxml2 reads no DTD and fetches no external entity.
+// A document of plain markup, as instruments and programs write it, is read in one pass over its text
+// (PlainXml); any other goes to tinyxml2, and both give the same. A document that does not parse,
+// or whose root is not LandXML, stops with the line tinyxml2 names. No DTD is read and no external
+// entity fetched.
 void readLandXml(const LineList& lines, SurveyBuilder& b);
+
+// The same for a file's lines read a block at a time; `bytes`, about as many as the file has, keeps
+// room for the document's text from the start.
+void readLandXml(LineReader& file, std::size_t bytes, SurveyBuilder& b);
 
 } // namespace core
