@@ -3,6 +3,7 @@
 #include "base/LargePages.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <future>
 #include <limits>
@@ -16,20 +17,35 @@ using Element = PlainXml::Element;
 constexpr std::size_t kMaxDepth = 64;
 
 // The blanks and name characters of tinyxml2: any byte from 0x80 may be part of a name.
+enum : unsigned char { kBlank = 1, kNameStart = 2, kName = 4 };
+
+constexpr std::array<unsigned char, 256> kClasses = [] {
+    std::array<unsigned char, 256> classes{};
+    for (const char c : std::string_view(" \n\t\r\v\f"))
+        classes[static_cast<unsigned char>(c)] = kBlank;
+    for (std::size_t c = 0; c < 256; ++c) {
+        const bool start = c >= 0x80 || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+        if (start)
+            classes[c] = kNameStart | kName;
+        else if ((c >= '0' && c <= '9') || c == '.' || c == '-')
+            classes[c] = kName;
+    }
+    return classes;
+}();
+
 bool isBlank(char c)
 {
-    return c == ' ' || c == '\n' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return kClasses[static_cast<unsigned char>(c)] & kBlank;
 }
 
 bool isNameStart(char c)
 {
-    const auto u = static_cast<unsigned char>(c);
-    return u >= 0x80 || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '_' || u == ':';
+    return kClasses[static_cast<unsigned char>(c)] & kNameStart;
 }
 
 bool isNameChar(char c)
 {
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '.' || c == '-';
+    return kClasses[static_cast<unsigned char>(c)] & kName;
 }
 
 // Reads the text start to end; every step that meets what it does not read gives false.
