@@ -458,10 +458,8 @@ void SurveyBuilder::addAngleRow(const AngleRow& row)
 
 void SurveyBuilder::putFormattedRows()
 {
-    if (!m_formatting.valid())
-        return;
-    const auto [text, lines] = m_formatting.get();
-    m_angles->pushText(text, lines);
+    if (m_formatting.valid())
+        m_formatting.get(); // what writing the batch threw, if anything, is thrown here
 }
 
 void SurveyBuilder::handRows()
@@ -469,8 +467,12 @@ void SurveyBuilder::handRows()
     putFormattedRows();
     if (m_rows.empty())
         return;
-    m_formatting = std::async(std::launch::async,
-                              [rows = std::move(m_rows), order = m_ws.AngleOrder] { return angleLines(rows, order); });
+    // Another thread makes the batch's lines and puts them in the sink, which has one batch at a
+    // time, in order: the text stays where it was made.
+    m_formatting = std::async(std::launch::async, [rows = std::move(m_rows), order = m_ws.AngleOrder, sink = m_angles] {
+        const auto [text, lines] = angleLines(rows, order);
+        sink->pushText(text, lines);
+    });
     m_rows = {};
 }
 

@@ -244,9 +244,10 @@ private:
     // Appends the CR LF text of the coordinate lines of the entries `which` in the layout `layout`.
     static void appendCoordLines(std::string& text, const std::vector<Entry>& entries,
                                  std::span<const std::uint32_t> which, int layout);
-    // Hands the rows so far to a thread that writes their lines; the lines of the batch handed
-    // before go to the angle list first.
+    // Hands the rows so far to a thread that makes their lines and puts them in the angle sink, once
+    // the batch handed before is in.
     void handRows();
+    // Waits until the batch handed last is in the angle sink.
     void putFormattedRows();
     // Adds an entry; its index plus one.
     std::uint32_t add(const Entry& e);
@@ -282,7 +283,7 @@ private:
     std::size_t m_noStation = 0, m_noStationCoordinates = 0, m_noOrientation = 0, m_noDistance = 0;
     // The angle lines: the rows not yet handed on, the batch being written, and how many so far.
     std::vector<AngleRow> m_rows;
-    std::future<std::pair<std::string, std::size_t>> m_formatting;
+    std::future<void> m_formatting; // the last batch of angle lines handed on
     std::size_t m_angleLines = 0;
 };
 
