@@ -203,11 +203,8 @@ public:
     static std::size_t line(const Element& e) { return e.line; }
     std::optional<std::string_view> attribute(const Element& e, std::string_view name) const
     {
-        // The reader asks for several attributes of an element in a row: its tag is read once, unless
-        // the name is nowhere in it.
+        // The reader asks for several attributes of an element in a row: its tag is read once.
         if (m_tagOf != &e) {
-            if (m_xml.tag(e).find(name) == std::string_view::npos)
-                return std::nullopt;
             m_xml.attributes(e, m_tag);
             m_tagOf = &e;
         }

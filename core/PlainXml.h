@@ -46,8 +46,6 @@ public:
     const Element* firstChild(const Element& e) const noexcept { return e.parent ? &e + 1 : nullptr; }
     const Element* next(const Element& e) const noexcept { return e.next == kNone ? nullptr : &m_elements[e.next]; }
     std::size_t size() const noexcept { return m_elements.size(); }
-    // The start tag's text after the '<', as written.
-    std::string_view tag(const Element& e) const noexcept { return m_text.substr(e.name, e.tagEnd - e.name); }
     // The attributes of `e` in the order written, put in `into`.
     void attributes(const Element& e, std::vector<Attribute>& into) const;
     // The text that stands first in the element after any comments, up to its next markup, as

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/core/TestUtil.h"
+#include "tests/support/TempFolder.h"
 #include "tests/support/ThrowMessage.h"
 
 #include <filesystem>
@@ -310,6 +311,40 @@ TEST(LandXmlReader, ExternalEntitiesAreNotFetched)
         = read({"<?xml version=\"1.0\"?>", "<!DOCTYPE LandXML [<!ENTITY x SYSTEM \"file:///etc/hostname\">]>",
                 "<LandXML><CgPoints><CgPoint name=\"&x;\">1 2 3</CgPoint></CgPoints></LandXML>"});
     EXPECT_EQ(r.coords, (Lines{"&x; 2.000 1.000 3.000 0 \"\""}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The file read a block at a time, as m47conv reads it, gives what its loaded lines give: the same
+// text for the parser (CR LF and a lone CR are line breaks, a NUL ends the text), the same lines in
+// messages, whether the markup is plain or goes to tinyxml2.
+
+Result loadFile(const std::filesystem::path& file, bool keepSource)
+{
+    core::Workspace ws;
+    core::LoadRequest request;
+    request.file = file;
+    request.keepSource = keepSource;
+    core::inputKindById("LANDXML")->load(ws, request);
+    return result(ws);
+}
+
+TEST(LandXmlReader, ReadFromTheFileAsFromItsLines)
+{
+    const std::string points = "<CgPoints>\r\n<CgPoint name=\"A&amp;B\"\r>1\r\n2\r3</CgPoint>"
+                               "<CgPoint name=\"\xDE\" code=\"&#287;\">4 5 6</CgPoint></CgPoints>";
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"windows-1254\"?>\r\n";
+    const Lines expected = {"A&B 2.000 1.000 3.000 0 \"\"", "\xDE 5.000 4.000 6.000 0 \"\xF0\""};
+    const testutil::TempFolder dir;
+    for (const std::string& doctype : {std::string(), std::string("<!DOCTYPE LandXML>\r")}) {
+        SCOPED_TRACE(doctype);
+        const auto file = dir.write("a.xml", declaration + doctype + "<LandXML>" + points + "</LandXML>\0<junk");
+        EXPECT_EQ(loadFile(file, false).coords, expected);
+        EXPECT_EQ(loadFile(file, true).coords, expected);
+    }
+    const auto broken = dir.write("b.xml", declaration + "<LandXML>\r\n<CgPoints>\r<CgPoint>1 2</CgPont>");
+    const char* message = "b.xml, 4. satır: XML yapısı okunamadı: '<CgPoint>1 2</CgPont>'";
+    EXPECT_THROW_MSG(loadFile(broken, false), core::FormatError, message);
+    EXPECT_THROW_MSG(loadFile(broken, true), core::FormatError, message);
 }
 
 struct ErrorCase
