@@ -155,17 +155,31 @@ std::optional<double> dmsTextToGon(std::string_view text) noexcept
     return negative ? -value : value;
 }
 
+std::unique_ptr<char[]> SurveyBuilder::TextStore::block(std::size_t size)
+{
+    if (m_ready && size <= kBlock) {
+        if (m_readying.valid())
+            m_readying.get();
+        return std::move(m_ready);
+    }
+    auto made = std::make_unique_for_overwrite<char[]>(size);
+    adviseLargePages(made.get(), size);
+    return made;
+}
+
 std::string_view SurveyBuilder::TextStore::keep(std::string_view text)
 {
     if (text.empty())
         return {};
     if (text.size() > m_left) {
-        constexpr std::size_t kBlock = std::size_t{8} << 20;
         const std::size_t size = std::max(kBlock, text.size());
-        m_blocks.push_back(std::make_unique_for_overwrite<char[]>(size));
+        m_blocks.push_back(block(size));
         m_free = m_blocks.back().get();
-        adviseLargePages(m_free, size);
         m_left = size;
+    }
+    if (m_left < kBlock / 2 && !m_ready) {
+        m_ready = block(kBlock);
+        m_readying = backInAdvance({{m_ready.get(), kBlock}});
     }
     char* const at = m_free;
     std::memcpy(at, text.data(), text.size());

@@ -147,9 +147,17 @@ private:
         std::string_view keep(std::string_view text);
 
     private:
+        static constexpr std::size_t kBlock = std::size_t{8} << 20;
+        // A block of at least `size` bytes: the one made ready, else a new one.
+        std::unique_ptr<char[]> block(std::size_t size);
+
         std::vector<std::unique_ptr<char[]>> m_blocks;
         char* m_free = nullptr;
         std::size_t m_left = 0;
+        // Once half of a block is used, the next is made ready: its memory put in place by another
+        // thread, whose future goes before the block does.
+        std::unique_ptr<char[]> m_ready;
+        std::future<void> m_readying;
     };
     struct Entry // a line of the coordinate list to come
     {

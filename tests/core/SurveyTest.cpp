@@ -181,6 +181,24 @@ TEST(SurveyBuilder, NamesMetAgainAmongManyPoints)
     EXPECT_EQ(r.origins[kStored + 3], (std::pair<std::uint32_t, bool>{4, true}));
 }
 
+// Names and codes are kept in blocks of several megabytes, the next made ready while one fills: long
+// names across several blocks, and one longer than a block, come out whole and in order.
+TEST(SurveyBuilder, LongNamesAcrossTheBlocksTheyAreKeptIn)
+{
+    const auto nameOf = [](int i) { return std::string(300000, static_cast<char>('A' + i % 26)) + std::to_string(i); };
+    const auto codeOf = [](int i) { return i == 20 ? std::string(9 << 20, 'K') : std::string("K"); };
+    constexpr int kPoints = 70; // about 21 MB of names, and a code of 9 MB
+    const Built r = build(0, 0, [&](core::SurveyBuilder& b) {
+        for (int i = 0; i < kPoints; ++i)
+            b.point({nameOf(i), double(i), 0.0, std::nullopt, codeOf(i)});
+    });
+    ASSERT_EQ(r.coords.size(), std::size_t{kPoints});
+    for (int i = 0; i < kPoints; ++i)
+        EXPECT_TRUE(r.coords[static_cast<std::size_t>(i)]
+                    == nameOf(i) + " 0.000 " + std::to_string(i) + ".000 0.000 0 \"" + codeOf(i) + "\"")
+            << i;
+}
+
 TEST(SurveyBuilder, PointsWithoutCoordinatesAreCountedByReason)
 {
     const Built r = build(0, 0, [](core::SurveyBuilder& b) {
