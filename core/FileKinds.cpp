@@ -51,22 +51,14 @@ void loadSurvey(Workspace& ws, const LoadRequest& r)
 // kept, joined into the document's text; its elements through the builder.
 void loadLandXml(Workspace& ws, const LoadRequest& r)
 {
-    std::optional<LineReader> file;
-    if (r.keepSource)
-        ws.SourceList = loadFileLines(r.file, r.progress);
-    else
-        file.emplace(r.file, std::size_t{1} << 20);
-    if (r.whenLoaded)
-        r.whenLoaded();
-    SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
-    if (file) {
-        std::error_code error;
-        const std::uintmax_t bytes = std::filesystem::file_size(r.file, error);
-        readLandXml(*file, error ? 0 : static_cast<std::size_t>(bytes), builder);
-    } else {
-        readLandXml(ws.SourceList, builder);
-    }
-    builder.finish();
+    std::error_code error;
+    const std::uintmax_t fileBytes = std::filesystem::file_size(r.file, error);
+    readSourceLines(ws, r, [&](SourceLines& lines) {
+        SurveyBuilder builder(ws, pathToUtf8(r.file.filename()), {r.angleSink, r.coordSink});
+        // The joined text has a line feed where the file has its last line's end, or one more.
+        readLandXml(lines, error ? 0 : static_cast<std::size_t>(fileBytes) + 1, builder);
+        builder.finish();
+    });
 }
 
 } // namespace

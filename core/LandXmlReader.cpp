@@ -772,28 +772,6 @@ void readDocument(const std::string& text, SurveyBuilder& b)
     Reader<PlainDom>(dom, b).readDocument(root);
 }
 
-// Room for the text of a document of about `bytes` bytes, its memory put in place meanwhile by
-// another thread: keep the future while the text lives.
-std::future<void> keepRoom(std::string& text, std::size_t bytes)
-{
-    text.reserve(bytes);
-    adviseLargePages(text.data(), text.capacity());
-    return backInAdvance({{text.data(), text.capacity()}});
-}
-
-// Whole lines of a file as they are, each ended with a line feed as its line is in the joined text.
-void appendLines(std::string& text, std::string_view block)
-{
-    for (std::size_t cr; (cr = block.find('\r')) != std::string_view::npos;) {
-        text += block.substr(0, cr);
-        text += '\n';
-        block.remove_prefix(cr + (cr + 1 < block.size() && block[cr + 1] == '\n' ? 2 : 1));
-    }
-    text += block;
-    if (!block.empty() && block.back() != '\n')
-        text += '\n';
-}
-
 } // namespace
 
 void readLandXml(const LineList& lines, SurveyBuilder& b)
@@ -801,22 +779,21 @@ void readLandXml(const LineList& lines, SurveyBuilder& b)
     std::size_t bytes = lines.size();
     for (std::size_t i = 0; i < lines.size(); ++i)
         bytes += lines[i].size();
-    std::string text;
-    const std::future<void> backed = keepRoom(text, bytes);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        text += lines[i];
-        text += '\n';
-    }
-    readDocument(text, b);
+    LoadedLines loaded(lines);
+    readLandXml(loaded, bytes, b);
 }
 
-void readLandXml(LineReader& file, std::size_t bytes, SurveyBuilder& b)
+void readLandXml(SourceLines& lines, std::size_t bytes, SurveyBuilder& b)
 {
+    // Room for the whole text, its memory put in place meanwhile by another thread.
     std::string text;
-    const std::future<void> backed = keepRoom(text, bytes + 1);
-    std::vector<char> block;
-    while (const std::size_t size = file.nextBlock(block))
-        appendLines(text, std::string_view(block.data(), size));
+    text.reserve(bytes);
+    adviseLargePages(text.data(), text.capacity());
+    const std::future<void> backed = backInAdvance({{text.data(), text.capacity()}});
+    for (std::string_view line; lines.next(line);) {
+        text += line;
+        text += '\n';
+    }
     readDocument(text, b);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/LineList.h"
-#include "core/LineReader.h"
+#include "core/SourceLines.h"
 #include "core/Survey.h"
 
 namespace core {
@@ -25,8 +25,8 @@ namespace core {
 // entity fetched.
 void readLandXml(const LineList& lines, SurveyBuilder& b);
 
-// The same for a file's lines read a block at a time; `bytes`, about as many as the file has, keeps
-// room for the document's text from the start.
-void readLandXml(LineReader& file, std::size_t bytes, SurveyBuilder& b);
+// The same for lines one after the other (loaded, or the file read a block at a time); `bytes`, at
+// least as many as the joined text has, keeps room for it from the start.
+void readLandXml(SourceLines& lines, std::size_t bytes, SurveyBuilder& b);
 
 } // namespace core
