@@ -517,6 +517,64 @@ char* writeRawAngle(char* out, const DecimalView& v)
     return out + 4;
 }
 
+constexpr std::array<long long, 6> kUnitScale{1, 10, 100, 1000, 10000, 100000};
+
+// Appends the text of `units` units of the last of `decimals` decimals.
+void appendUnits(std::string& out, long long units, int decimals)
+{
+    // Written from the end, two digits at a time: the decimals (their zeros before the first digit
+    // too), the point, at least one digit before it, then the sign.
+    static constexpr std::string_view kPairs
+        = "00010203040506070809101112131415161718192021222324252627282930313233343536"
+          "37383940414243444546474849505152535455565758596061626364656667686970717273"
+          "7475767778798081828384858687888990919293949596979899";
+    std::array<char, 48> text;
+    char* const end = text.data() + text.size();
+    char* at = end;
+    unsigned long long magnitude
+        = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
+    const auto pair = [&at, &magnitude] {
+        at -= 2;
+        std::memcpy(at, kPairs.data() + 2 * (magnitude % 100), 2);
+        magnitude /= 100;
+    };
+    const auto single = [&at, &magnitude] {
+        *--at = static_cast<char>('0' + magnitude % 10);
+        magnitude /= 10;
+    };
+    for (int k = decimals; k > 0; k -= 2) {
+        if (k == 1)
+            single();
+        else
+            pair();
+    }
+    *--at = '.';
+    while (magnitude >= 100)
+        pair();
+    if (magnitude >= 10)
+        pair();
+    else
+        single();
+    if (units < 0)
+        *--at = '-';
+    out.append(at, static_cast<std::size_t>(end - at));
+}
+
+// The units of the last decimal of a double whose product by 10^decimals, worked out in double
+// precision, is within 0.47 of a whole number below 2^40: that product is off by at most 2^-13 of
+// a unit, so the double is within 0.48 of a unit of that decimal. None for any other double, for
+// decimals out of 1 to 5 (with no decimals the text still ends in a point) and beyond 1e11.
+std::optional<long long> nearUnits(double value, int decimals)
+{
+    if (decimals < 1 || decimals >= static_cast<int>(kUnitScale.size()) || !(std::fabs(value) < 1e11))
+        return std::nullopt;
+    const double scaled = value * static_cast<double>(kUnitScale[static_cast<std::size_t>(decimals)]);
+    const double nearest = std::rint(scaled);
+    if (std::fabs(scaled) < 0x1p40 && std::fabs(scaled - nearest) <= 0.47)
+        return static_cast<long long>(nearest);
+    return std::nullopt;
+}
+
 // The number text of a value that lies within 0.48 of a unit of its last decimal from a decimal of
 // that many decimals, made from that decimal's digits alone. It is the text of the 18-digit way
 // below: for |value| < 1e11 the nearest 18-digit decimal is within 5e-8 of the value, at most
@@ -525,22 +583,18 @@ char* writeRawAngle(char* out, const DecimalView& v)
 // writing nothing, for any other value (about one in twenty-five).
 bool appendNearDecimal(std::string& out, Real value, int decimals)
 {
-    static constexpr std::array<long long, 6> kScale{1, 10, 100, 1000, 10000, 100000};
     // With no decimals the text still ends in a point: that case keeps the way below.
-    if (decimals < 1 || decimals >= static_cast<int>(kScale.size()) || !(std::fabs(value) < 1e11L))
+    if (decimals < 1 || decimals >= static_cast<int>(kUnitScale.size()) || !(std::fabs(value) < 1e11L))
         return false;
-    const auto scale = kScale[static_cast<std::size_t>(decimals)];
     long long units = 0;
-    // Most values are doubles, whose product in double precision is off by at most 2^-13 of a unit
-    // below 2^40 units: within 0.47 of a unit there, a value is within 0.48, the same decimal.
+    // Most values are doubles: their units are found in double precision.
     const auto asDouble = static_cast<double>(value);
-    const double scaledDouble = asDouble * static_cast<double>(scale);
-    const double nearest = std::rint(scaledDouble);
-    if (static_cast<Real>(asDouble) == value && std::fabs(scaledDouble) < 0x1p40
-        && std::fabs(scaledDouble - nearest) <= 0.47) {
-        units = static_cast<long long>(nearest);
+    const std::optional<long long> near
+        = static_cast<Real>(asDouble) == value ? nearUnits(asDouble, decimals) : std::nullopt;
+    if (near) {
+        units = *near;
     } else {
-        const Real scaled = value * static_cast<Real>(scale);
+        const Real scaled = value * static_cast<Real>(kUnitScale[static_cast<std::size_t>(decimals)]);
         if (std::fabs(scaled) * std::numeric_limits<Real>::epsilon() > 0.01L)
             return false;
         // Below 1e16 in size: a long long holds it. Which way a tie goes does not matter, ties fail.
@@ -548,25 +602,7 @@ bool appendNearDecimal(std::string& out, Real value, int decimals)
         if (!(std::fabs(scaled - static_cast<Real>(units)) <= 0.48L))
             return false;
     }
-    // Sign, at least one digit before the point, the point, then the decimals, made whole first.
-    std::array<char, 48> text;
-    char* at = text.data();
-    if (units < 0)
-        *at++ = '-';
-    const unsigned long long magnitude
-        = units < 0 ? 0ULL - static_cast<unsigned long long>(units) : static_cast<unsigned long long>(units);
-    std::array<char, 24> digits;
-    const auto count = static_cast<std::size_t>(
-        std::to_chars(digits.data(), digits.data() + digits.size(), magnitude).ptr - digits.data());
-    const auto places = static_cast<std::size_t>(decimals);
-    const std::size_t whole = count > places ? count - places : 0;
-    if (whole == 0)
-        *at++ = '0';
-    at = std::copy_n(digits.data(), whole, at);
-    *at++ = '.';
-    at = std::fill_n(at, places - (count - whole), '0');
-    at = std::copy_n(digits.data() + whole, count - whole, at);
-    out.append(text.data(), static_cast<std::size_t>(at - text.data()));
+    appendUnits(out, units, decimals);
     return true;
 }
 
@@ -670,6 +706,14 @@ void appendNumberText(std::string& out, Real value, int decimals)
     appendRounded(out, v.negative, digitsOf(v), decimals);
 }
 
+void appendDoubleText(std::string& out, double value, int decimals)
+{
+    if (const std::optional<long long> units = nearUnits(value, decimals))
+        appendUnits(out, *units, decimals);
+    else
+        appendNumberText(out, static_cast<Real>(value), decimals);
+}
+
 std::string numberText(Real value, int decimals)
 {
     std::string out;
@@ -741,7 +785,7 @@ double appendFieldTextAsDouble(std::string& out, std::string_view field, int dec
             return asDouble;
         }
     }
-    appendNumberText(out, static_cast<Real>(asDouble), decimals);
+    appendDoubleText(out, asDouble, decimals);
     return asDouble;
 }
 

@@ -16,6 +16,8 @@ using Real = long double;
 
 std::string numberText(Real value, int decimals);
 void appendNumberText(std::string& out, Real value, int decimals);
+// The same for a double, without going through extended precision where it need not.
+void appendDoubleText(std::string& out, double value, int decimals);
 
 // Reads a field (cp1254) as a real: spaces, optional sign, digits with an optional point, an optional
 // exponent, spaces. Throws FormatError "'FIELD' is not a valid floating point value.", FIELD in UTF-8.

@@ -88,7 +88,7 @@ Record withTexts(Record record, std::string_view name, std::string_view code)
 std::string_view fixed(std::string& slot, double value, int decimals)
 {
     slot.clear();
-    appendNumberText(slot, static_cast<Real>(value), decimals);
+    appendDoubleText(slot, value, decimals);
     return slot;
 }
 

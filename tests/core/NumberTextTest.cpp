@@ -11,7 +11,9 @@
 #include <charconv>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <utility>
@@ -262,6 +264,45 @@ TEST(NumberText, ComputedValuesRoundTheirEighteenDigits)
         std::string expected;
         core::appendFieldText(expected, std::string_view(digits.data(), static_cast<std::size_t>(length)), decimals);
         ASSERT_EQ(core::numberText(value, decimals), expected) << digits.data() << " with " << decimals;
+    }
+}
+
+// Doubles, written without going through extended precision where the double's own product
+// decides: the text of the 18-digit decimal nearest to each, as for any real.
+TEST(NumberText, DoublesWriteAsTheEighteenDigitDecimalRounds)
+{
+    std::mt19937_64 rng(M47_SEED + 71);
+    std::uniform_real_distribution<double> magnitude(-4.0, 12.0);
+    std::uniform_real_distribution<double> around(-0.06, 0.06);
+    std::uniform_int_distribution<int> places(0, 7);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    const auto check = [](double value, int decimals) {
+        std::array<char, 64> digits{};
+        const int length = std::snprintf(digits.data(), digits.size(), "%.17Le", static_cast<core::Real>(value));
+        std::string expected;
+        if (std::isfinite(value))
+            core::appendFieldText(expected, std::string_view(digits.data(), static_cast<std::size_t>(length)),
+                                  decimals);
+        else
+            expected = core::numberText(static_cast<core::Real>(value), decimals);
+        std::string text = "x";
+        core::appendDoubleText(text, value, decimals);
+        ASSERT_EQ(text, "x" + expected) << digits.data() << " with " << decimals;
+    };
+    for (const double value : {0.0, -0.0, -0.0004, 0.0005, 9.9996, 0x1p40 / 1000, -0x1p40 / 1000, 1e11, -1e11,
+                               99999999999.99, 4500000.0005, std::nan(""), HUGE_VAL, -HUGE_VAL})
+        for (int decimals = 0; decimals <= 6; ++decimals)
+            check(value, decimals);
+    for (int i = 0; i < 60000; ++i) {
+        const int decimals = places(rng);
+        double value = std::pow(10.0, magnitude(rng)) * (i % 2 ? -1 : 1);
+        if (i % 3 == 0) // near a half unit of the last decimal
+            value = (std::floor(value * std::pow(10.0, decimals)) + 0.5 + around(rng)) / std::pow(10.0, decimals);
+        else if (i % 7 == 0) { // any double at all
+            const std::uint64_t any = bits(rng);
+            std::memcpy(&value, &any, sizeof value);
+        }
+        check(value, decimals);
     }
 }
 
