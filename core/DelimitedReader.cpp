@@ -67,12 +67,20 @@ std::string_view fieldName(Column column)
 
 constexpr std::string_view kNoCode = "------";
 
-std::string_view trimmed(std::string_view text, std::string_view blanks = " \t")
+bool blank(char c)
 {
-    const auto first = text.find_first_not_of(blanks);
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    return c == ' ' || c == '\t';
+}
+
+// Without the spaces and tabs around it.
+std::string_view trimmed(std::string_view text)
+{
+    std::size_t first = 0, end = text.size();
+    while (first < end && blank(text[first]))
+        ++first;
+    while (end > first && blank(text[end - 1]))
+        --end;
+    return text.substr(first, end - first);
 }
 
 [[noreturn]] void badColumns(std::string_view text, const std::string& reason)
@@ -152,16 +160,52 @@ Separator findSeparator(std::span<const std::string_view> lines)
     return best;
 }
 
+// A plain decimal of at most 15 digits with `point` as its decimal point: "-12.345", "7", ".5". It
+// is the integer of its digits divided by a power of ten, both exact in a double, so the quotient
+// is the double nearest the decimal, as std::from_chars gives it. None for any other text.
+std::optional<double> plainDecimal(std::string_view text, char point)
+{
+    static constexpr std::array<double, 16> kPowers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t k = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative)
+        ++k;
+    std::uint64_t digits = 0;
+    int count = 0;
+    int decimals = -1; // none before the point is met
+    for (; k < text.size(); ++k) {
+        const char c = text[k];
+        if (c >= '0' && c <= '9') {
+            digits = digits * 10 + static_cast<unsigned>(c - '0');
+            ++count;
+            if (decimals >= 0)
+                ++decimals;
+        } else if (c == point && decimals < 0) {
+            decimals = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0 || count > 15)
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowers[static_cast<std::size_t>(std::max(decimals, 0))];
+    return negative ? -value : value;
+}
+
 // A number field: a decimal point (or a decimal comma when `commaDecimal`), sign and exponent
 // allowed. None for anything else, an empty field too.
 std::optional<double> readNumber(std::string_view text, bool commaDecimal)
 {
     if (!text.empty() && text.front() == '+')
         text.remove_prefix(1);
-    std::array<char, 64> room{};
+    std::array<char, 64> room;
     if (text.empty() || text.size() > room.size())
         return std::nullopt;
-    if (commaDecimal && text.find(',') != std::string_view::npos) {
+    const std::size_t comma = commaDecimal ? text.find(',') : std::string_view::npos;
+    if (const std::optional<double> plain = plainDecimal(text, comma != std::string_view::npos ? ',' : '.'))
+        return plain;
+    if (comma != std::string_view::npos) {
         if (text.find('.') != std::string_view::npos)
             return std::nullopt;
         std::replace_copy(text.begin(), text.end(), room.begin(), ',', '.');
