@@ -5,6 +5,7 @@
 #include "core/CoordFormat.h"
 #include "core/Hesap.h"
 #include "core/LineSink.h"
+#include "core/NumberText.h"
 #include "core/Readers.h"
 
 #include <algorithm>
@@ -158,39 +159,6 @@ Separator findSeparator(std::span<const std::string_view> lines)
     if (best == Separator::Comma && commasInsideSpacedFields(lines))
         return Separator::Spaces;
     return best;
-}
-
-// A plain decimal of at most 15 digits with `point` as its decimal point: "-12.345", "7", ".5". It
-// is the integer of its digits divided by a power of ten, both exact in a double, so the quotient
-// is the double nearest the decimal, as std::from_chars gives it. None for any other text.
-std::optional<double> plainDecimal(std::string_view text, char point)
-{
-    static constexpr std::array<double, 16> kPowers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                                    1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t k = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative)
-        ++k;
-    std::uint64_t digits = 0;
-    int count = 0;
-    int decimals = -1; // none before the point is met
-    for (; k < text.size(); ++k) {
-        const char c = text[k];
-        if (c >= '0' && c <= '9') {
-            digits = digits * 10 + static_cast<unsigned>(c - '0');
-            ++count;
-            if (decimals >= 0)
-                ++decimals;
-        } else if (c == point && decimals < 0) {
-            decimals = 0;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (count == 0 || count > 15)
-        return std::nullopt;
-    const double value = static_cast<double>(digits) / kPowers[static_cast<std::size_t>(std::max(decimals, 0))];
-    return negative ? -value : value;
 }
 
 // A number field: a decimal point (or a decimal comma when `commaDecimal`), sign and exponent

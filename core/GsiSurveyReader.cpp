@@ -1,6 +1,7 @@
 #include "core/GsiSurveyReader.h"
 
 #include "core/GsiLine.h"
+#include "core/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -126,6 +127,8 @@ double scaledValue(const SurveyBuilder& b, std::string_view field, const GsiWord
     if (whole < 0)
         text.append(static_cast<std::size_t>(-whole), '0');
     text.append(w.data.substr(static_cast<std::size_t>(std::max<std::ptrdiff_t>(whole, 0))));
+    if (const std::optional<double> plain = plainDecimal(text))
+        return *plain;
     double value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;

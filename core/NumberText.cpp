@@ -721,6 +721,39 @@ std::string numberText(Real value, int decimals)
     return out;
 }
 
+std::optional<double> plainDecimal(std::string_view text, char point) noexcept
+{
+    static constexpr std::array<double, 23> kPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+    constexpr int kMostDigits = 19; // their integer fits 64 bits
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    const bool negative = at != end && *at == '-';
+    if (negative)
+        ++at;
+    std::uint64_t digits = 0;
+    const auto readDigits = [&at, end, &digits] {
+        const char* const first = at;
+        for (; at != end && static_cast<unsigned char>(*at - '0') < 10; ++at)
+            digits = digits * 10 + static_cast<unsigned char>(*at - '0');
+        return static_cast<int>(std::min<std::ptrdiff_t>(at - first, kMostDigits + 1));
+    };
+    int count = readDigits();
+    int decimals = 0;
+    if (at != end && *at == point) {
+        ++at;
+        decimals = readDigits();
+        count += decimals;
+    }
+    if (at != end || count == 0 || count > kMostDigits || digits > kExact
+        || decimals >= static_cast<int>(kPowers.size()))
+        return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowers[static_cast<std::size_t>(decimals)];
+    return negative ? -value : value;
+}
+
 Real readReal(std::string_view field)
 {
     return readValue(scanDecimal(field), field);

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,12 @@ void appendDoubleText(std::string& out, double value, int decimals);
 // Reads a field (cp1254) as a real: spaces, optional sign, digits with an optional point, an optional
 // exponent, spaces. Throws FormatError "'FIELD' is not a valid floating point value.", FIELD in UTF-8.
 Real readReal(std::string_view field);
+
+// A plain decimal with `point` as its decimal point, "-12.345", "7", ".5", read as the double
+// nearest to it (as std::from_chars reads it) where its digits make an integer of at most 2^53 and
+// it has at most 22 decimals: that integer divided by a power of ten, both exact. None for any
+// other text, which the caller reads its own way.
+std::optional<double> plainDecimal(std::string_view text, char point = '.') noexcept;
 
 // Reads a field as a 32-bit integer: leading spaces, optional sign, decimal digits or a hexadecimal
 // number after "$", "x", "X", "0x" or "0X", nothing after. Throws FormatError on anything else, naming

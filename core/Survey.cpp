@@ -324,6 +324,8 @@ double SurveyBuilder::number(std::string_view field, std::string_view text) cons
         digits.remove_suffix(1);
     if (!digits.empty() && digits.front() == '+')
         digits.remove_prefix(1);
+    if (const std::optional<double> plain = plainDecimal(digits))
+        return *plain;
     double value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
     if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size() || !std::isfinite(value))

@@ -14,8 +14,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -303,6 +305,46 @@ TEST(NumberText, DoublesWriteAsTheEighteenDigitDecimalRounds)
             std::memcpy(&value, &any, sizeof value);
         }
         check(value, decimals);
+    }
+}
+
+// Plain decimals read as std::from_chars reads them, to the last bit, or are left to the caller:
+// texts of digits, points and signs, numbers near 2^53 with leading zeros, and a decimal comma.
+TEST(PlainDecimal, ReadsAsFromCharsOrLeavesIt)
+{
+    const auto same = [](std::string_view text, char point = '.') {
+        const std::optional<double> plain = core::plainDecimal(text, point);
+        if (!plain)
+            return;
+        std::string dotted(text);
+        std::replace(dotted.begin(), dotted.end(), point, '.');
+        double expected = 0;
+        const auto [end, error] = std::from_chars(dotted.data(), dotted.data() + dotted.size(), expected);
+        ASSERT_TRUE(error == std::errc{} && end == dotted.data() + dotted.size()) << text;
+        ASSERT_EQ(std::memcmp(&*plain, &expected, sizeof expected), 0) << text;
+    };
+    for (const std::string_view text : {"-0", "0.", ".5", "-.5", "007", "9007199254740993", "900719925474099.3", "0.1",
+                                        "4500000.007", "123456789012345678901", "1.0000000000000000000000001"})
+        same(text);
+    EXPECT_EQ(core::plainDecimal("500000,125", ','), 500000.125);
+    for (const std::string_view text : {"", "-", ".", "1.2.3", "1e5", "+1", "--1", "1,5", " 1", "inf", "0x10"})
+        EXPECT_FALSE(core::plainDecimal(text)) << text;
+
+    std::mt19937_64 rng(M47_SEED + 73);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = i % 2 ? "-" : "";
+        if (i % 3 == 0) { // digits around 2^53 with leading zeros and a point somewhere
+            std::string digits
+                = std::string(rng() % 4, '0') + std::to_string((std::uint64_t{1} << 53) - 60 + rng() % 120);
+            digits.insert(rng() % (digits.size() + 1), ".");
+            text += digits;
+        } else { // any text of digits, points and minus signs
+            for (std::size_t k = 1 + rng() % 24; k > 0; --k) {
+                const auto r = rng() % 100;
+                text += r < 80 ? static_cast<char>('0' + rng() % 10) : r < 92 ? '.' : '-';
+            }
+        }
+        same(text);
     }
 }
 
