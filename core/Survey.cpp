@@ -167,25 +167,61 @@ std::unique_ptr<char[]> SurveyBuilder::TextStore::block(std::size_t size)
     return made;
 }
 
-std::string_view SurveyBuilder::TextStore::keep(std::string_view text)
+SurveyBuilder::TextRef SurveyBuilder::TextStore::keep(std::string_view text)
 {
     if (text.empty())
-        return {};
-    if (text.size() > m_left) {
-        const std::size_t size = std::max(kBlock, text.size());
+        return 0;
+    // Its length first, in a byte, or after a byte of 255 in four.
+    constexpr std::size_t kLongText = 255;
+    const std::size_t prefix = text.size() < kLongText ? 1 : 5;
+    if (text.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::bad_alloc();
+    if (prefix + text.size() > m_left) {
+        if (m_blocks.size() == kMostBlocks)
+            throw std::bad_alloc();
+        const std::size_t size = std::max(kBlock, prefix + text.size());
         m_blocks.push_back(block(size));
         m_free = m_blocks.back().get();
         m_left = size;
+        // Nothing starts at the very first byte, so that 0 stays the empty text.
+        if (m_blocks.size() == 1) {
+            ++m_free;
+            --m_left;
+        }
     }
-    if (m_left < kBlock / 2 && !m_ready) {
+    if (m_left < kBlock / 2 && !m_ready && m_blocks.size() < kMostBlocks) {
         m_ready = block(kBlock);
         m_readying = backInAdvance({{m_ready.get(), kBlock}});
     }
-    char* const at = m_free;
-    std::memcpy(at, text.data(), text.size());
-    m_free += text.size();
-    m_left -= text.size();
-    return {at, text.size()};
+    char* const start = m_blocks.back().get();
+    const auto ref
+        = static_cast<TextRef>(((m_blocks.size() - 1) << kOffsetBits) | static_cast<std::size_t>(m_free - start));
+    if (prefix == 1) {
+        *m_free = static_cast<char>(text.size());
+    } else {
+        const auto size = static_cast<std::uint32_t>(text.size());
+        m_free[0] = static_cast<char>(kLongText);
+        std::memcpy(m_free + 1, &size, sizeof size);
+    }
+    std::memcpy(m_free + prefix, text.data(), text.size());
+    m_free += prefix + text.size();
+    m_left -= prefix + text.size();
+    return ref;
+}
+
+std::string_view SurveyBuilder::TextStore::view(TextRef ref) const noexcept
+{
+    if (ref == 0)
+        return {};
+    const char* at = m_blocks[ref >> kOffsetBits].get() + (ref & (kBlock - 1));
+    std::size_t size = static_cast<unsigned char>(*at++);
+    if (size == 255) {
+        std::uint32_t longSize = 0;
+        std::memcpy(&longSize, at, sizeof longSize);
+        size = longSize;
+        at += sizeof longSize;
+    }
+    return {at, size};
 }
 
 namespace {
@@ -215,7 +251,8 @@ void SurveyBuilder::PointTable::prefetch(std::uint32_t hash) const noexcept
 }
 
 SurveyBuilder::PointTable::Slot* SurveyBuilder::PointTable::slotOf(std::string_view name, std::uint32_t hash,
-                                                                   const std::vector<Entry>& entries) const
+                                                                   const std::vector<Entry>& entries,
+                                                                   const TextStore& texts) const
 {
     if (m_size == 0)
         return nullptr;
@@ -226,7 +263,7 @@ SurveyBuilder::PointTable::Slot* SurveyBuilder::PointTable::slotOf(std::string_v
             return &slot;
         if (slot.hash == hash) {
             const std::uint32_t index = slot.point.known != 0 ? slot.point.known : slot.point.stored;
-            if (entries[index - 1].name == name)
+            if (texts.view(entries[index - 1].name) == name)
                 return &slot;
         }
     }
@@ -289,7 +326,7 @@ void SurveyBuilder::PointTable::resize(std::size_t size)
 
 SurveyBuilder::Point* SurveyBuilder::pointNamed(std::string_view name)
 {
-    return PointTable::pointIn(m_table.slotOf(name, PointTable::hashOf(name), m_entries));
+    return PointTable::pointIn(m_table.slotOf(name, PointTable::hashOf(name), m_entries, m_texts));
 }
 
 SurveyBuilder::SurveyBuilder(Workspace& ws, std::string fileName, const SurveyOutputs& outputs)
@@ -348,7 +385,7 @@ void SurveyBuilder::expect(std::size_t lines, std::size_t names)
 std::uint32_t SurveyBuilder::add(const Entry& e)
 {
     if (m_entries.size() >= std::numeric_limits<std::uint32_t>::max())
-        fail("nokta", e.name); // beyond four thousand million points
+        fail("nokta", m_texts.view(e.name)); // beyond four thousand million points
     makeLargeRoom(m_entries);
     m_entries.push_back(e);
     return static_cast<std::uint32_t>(m_entries.size());
@@ -404,9 +441,9 @@ void SurveyBuilder::observe(const SurveyObservation& o)
 
 void SurveyBuilder::addPoint(const SurveyPoint& p, std::uint32_t hash)
 {
-    const std::string_view code = m_texts.keep(p.code);
+    const TextRef code = m_texts.keep(p.code);
     m_table.makeRoom();
-    PointTable::Slot* const slot = m_table.slotOf(p.name, hash, m_entries);
+    PointTable::Slot* const slot = m_table.slotOf(p.name, hash, m_entries, m_texts);
     Point* const known = PointTable::pointIn(slot);
     if (known && known->stored != 0) {
         Entry& e = entry(known->stored);
@@ -418,7 +455,7 @@ void SurveyBuilder::addPoint(const SurveyPoint& p, std::uint32_t hash)
         known->known = known->stored;
         return;
     }
-    const std::string_view name = known ? entry(known->known).name : m_texts.keep(p.name);
+    const TextRef name = known ? entry(known->known).name : m_texts.keep(p.name);
     const std::uint32_t added
         = add(Entry{name, code, p.north, p.east, p.height.value_or(0.0), 0, p.height.has_value(), false, false});
     Point& at = known ? *known : m_table.take(*slot, hash);
@@ -449,16 +486,16 @@ std::pair<std::string, std::size_t> SurveyBuilder::angleLines(const std::vector<
     return {std::move(text), rows.size()};
 }
 
-void SurveyBuilder::appendCoordLines(std::string& text, const std::vector<Entry>& entries,
+void SurveyBuilder::appendCoordLines(std::string& text, const std::vector<Entry>& entries, const TextStore& texts,
                                      std::span<const std::uint32_t> which, int layout)
 {
     text.reserve(text.size() + which.size() * 56);
     std::string y, x, z;
     for (const std::uint32_t k : which) {
         const Entry& e = entries[k];
-        const CoordTexts texts{e.name, fixed(y, e.east, 3), fixed(x, e.north, 3),
-                               fixed(z, e.hasHeight ? e.height : 0.0, 3), e.code};
-        appendLine(text, coordLineRoom(texts), [&](char* out) { return writeCoordLine(out, texts, layout, true); });
+        const CoordTexts line{texts.view(e.name), fixed(y, e.east, 3), fixed(x, e.north, 3),
+                              fixed(z, e.hasHeight ? e.height : 0.0, 3), texts.view(e.code)};
+        appendLine(text, coordLineRoom(line), [&](char* out) { return writeCoordLine(out, line, layout, true); });
     }
 }
 
@@ -497,7 +534,7 @@ void SurveyBuilder::station(const SurveyStation& s)
     takeAllWaiting();
     const std::uint32_t hash = PointTable::hashOf(s.name);
     m_table.makeRoom();
-    PointTable::Slot* const slot = m_table.slotOf(s.name, hash, m_entries);
+    PointTable::Slot* const slot = m_table.slotOf(s.name, hash, m_entries, m_texts);
     Point* const at = PointTable::pointIn(slot);
     m_haveStation = true;
     m_instrumentHeight = s.instrumentHeight;
@@ -517,10 +554,12 @@ void SurveyBuilder::station(const SurveyStation& s)
     }
 
     m_stationName = at ? entry(at->known != 0 ? at->known : at->stored).name : m_texts.keep(s.name);
-    addAngleRow(AngleRow{m_stationName, {}, 0.0, 0.0, 0.0, 0.0, 0.0, s.instrumentHeight, true});
+    addAngleRow(AngleRow{m_texts.view(m_stationName), {}, 0.0, 0.0, 0.0, 0.0, 0.0, s.instrumentHeight, true});
     if (!m_stationKnown)
         return;
-    std::string_view code = s.code.empty() ? kStationAngles.code : m_texts.keep(s.code);
+    if (s.code.empty() && m_stationCode == 0)
+        m_stationCode = m_texts.keep(kStationAngles.code);
+    TextRef code = s.code.empty() ? m_stationCode : m_texts.keep(s.code);
     // A stored point set up on is written where it is set up on, as the ray's start, with its code
     // unless the set-up gives one.
     bool movesStored = false;
@@ -528,7 +567,7 @@ void SurveyBuilder::station(const SurveyStation& s)
         Entry& stored = entry(at->stored);
         stored.dropped = true;
         movesStored = true;
-        if (s.code.empty() && !stored.code.empty())
+        if (s.code.empty() && stored.code != 0)
             code = stored.code;
     }
     const std::uint32_t added
@@ -574,12 +613,12 @@ void SurveyBuilder::addObservation(const SurveyObservation& o, std::uint32_t has
     const double level = std::sin(zenithRadians) * slope;
     const double rise = std::cos(zenithRadians) * slope;
 
-    PointTable::Slot* const slot = m_table.slotOf(o.name, hash, m_entries);
+    PointTable::Slot* const slot = m_table.slotOf(o.name, hash, m_entries, m_texts);
     Point* const at = PointTable::pointIn(slot);
-    const std::string_view name = at ? entry(at->known != 0 ? at->known : at->stored).name : m_texts.keep(o.name);
-    const std::string_view code = m_texts.keep(o.code);
-    addAngleRow(AngleRow{name, code, o.horizontal, o.zenith, slope, level, rise + m_instrumentHeight - o.targetHeight,
-                         o.targetHeight, false});
+    const TextRef name = at ? entry(at->known != 0 ? at->known : at->stored).name : m_texts.keep(o.name);
+    const TextRef code = m_texts.keep(o.code);
+    addAngleRow(AngleRow{m_texts.view(name), m_texts.view(code), o.horizontal, o.zenith, slope, level,
+                         rise + m_instrumentHeight - o.targetHeight, o.targetHeight, false});
 
     if (!m_haveStation) {
         ++m_noStation;
@@ -651,7 +690,8 @@ void SurveyBuilder::finish()
         inOrderedBatchesOf<JobBatch>(
             written.size(), kRowBatch,
             [&](std::size_t first, std::size_t end, JobBatch& batch) {
-                appendCoordLines(batch.coords, m_entries, std::span(written).subspan(first, end - first), layout);
+                appendCoordLines(batch.coords, m_entries, m_texts, std::span(written).subspan(first, end - first),
+                                 layout);
                 NullSink listed;
                 CoordinateReader job(coordWord(layout), layout, listed, batch.lines, batch.index);
                 job.continuing(); // the count line, if any, is not among them
@@ -671,7 +711,7 @@ void SurveyBuilder::finish()
         inOrderedBatches(
             written.size(), kRowBatch,
             [&](std::size_t first, std::size_t end, std::string& text) {
-                appendCoordLines(text, m_entries, std::span(written).subspan(first, end - first), layout);
+                appendCoordLines(text, m_entries, m_texts, std::span(written).subspan(first, end - first), layout);
             },
             [&](std::string_view text, std::size_t first, std::size_t end) { m_coords->pushText(text, end - first); });
     }

@@ -140,14 +140,20 @@ private:
     std::size_t withoutCoordinates() const noexcept;
 
     // Copies of the names and codes the lists need, in blocks that never move, so that views of
-    // them stay valid until the builder goes.
+    // them stay valid until the builder goes. A text kept is known by four bytes: its block and
+    // where it starts there, behind its length.
     class TextStore
     {
     public:
-        std::string_view keep(std::string_view text);
+        using Ref = std::uint32_t; // 0: the empty text
+        // Throws std::bad_alloc beyond 4 GiB of texts.
+        Ref keep(std::string_view text);
+        std::string_view view(Ref ref) const noexcept;
 
     private:
-        static constexpr std::size_t kBlock = std::size_t{8} << 20;
+        static constexpr int kOffsetBits = 23;
+        static constexpr std::size_t kBlock = std::size_t{1} << kOffsetBits; // 8 MiB
+        static constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - kOffsetBits);
         // A block of at least `size` bytes: the one made ready, else a new one.
         std::unique_ptr<char[]> block(std::size_t size);
 
@@ -159,9 +165,10 @@ private:
         std::unique_ptr<char[]> m_ready;
         std::future<void> m_readying;
     };
+    using TextRef = TextStore::Ref;
     struct Entry // a line of the coordinate list to come
     {
-        std::string_view name, code;
+        TextRef name, code;
         double north, east, height;
         std::uint32_t angleLine; // its origin; unused for stored points
         bool hasHeight;
@@ -198,7 +205,8 @@ private:
         void prefetch(std::uint32_t hash) const noexcept;
         // The slot of `name`: its own, or the empty one where it would go. None when the table has
         // no room at all.
-        Slot* slotOf(std::string_view name, std::uint32_t hash, const std::vector<Entry>& entries) const;
+        Slot* slotOf(std::string_view name, std::uint32_t hash, const std::vector<Entry>& entries,
+                     const TextStore& texts) const;
         // The point of a slot given by slotOf; none for an empty slot.
         static Point* pointIn(Slot* slot) noexcept;
         // Takes an empty slot given by slotOf for its name: the caller then sets an index of an
@@ -250,7 +258,7 @@ private:
     // The CR LF text of the angle lines of `rows` in the angle order `order`, and their count.
     static std::pair<std::string, std::size_t> angleLines(const std::vector<AngleRow>& rows, int order);
     // Appends the CR LF text of the coordinate lines of the entries `which` in the layout `layout`.
-    static void appendCoordLines(std::string& text, const std::vector<Entry>& entries,
+    static void appendCoordLines(std::string& text, const std::vector<Entry>& entries, const TextStore& texts,
                                  std::span<const std::uint32_t> which, int layout);
     // Hands the rows so far to a thread that makes their lines and puts them in the angle sink, once
     // the batch handed before is in.
@@ -281,7 +289,8 @@ private:
     std::future<void> m_backing;
     // The station in force.
     bool m_haveStation = false;
-    std::string_view m_stationName;
+    TextRef m_stationName = 0;
+    TextRef m_stationCode = 0; // the code of set-ups that give none, once kept
     bool m_stationKnown = false;
     double m_stationNorth = 0.0, m_stationEast = 0.0;
     std::optional<double> m_stationHeight;

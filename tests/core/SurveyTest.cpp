@@ -185,7 +185,12 @@ TEST(SurveyBuilder, NamesMetAgainAmongManyPoints)
 // names across several blocks, and one longer than a block, come out whole and in order.
 TEST(SurveyBuilder, LongNamesAcrossTheBlocksTheyAreKeptIn)
 {
-    const auto nameOf = [](int i) { return std::string(300000, static_cast<char>('A' + i % 26)) + std::to_string(i); };
+    // The first names are 254 to 256 bytes long, around the length kept in a byte.
+    const auto nameOf = [](int i) {
+        return std::string(i < 3 ? std::size_t{253} + static_cast<std::size_t>(i) : 300000,
+                           static_cast<char>('A' + i % 26))
+               + std::to_string(i);
+    };
     const auto codeOf = [](int i) { return i == 20 ? std::string(9 << 20, 'K') : std::string("K"); };
     constexpr int kPoints = 70; // about 21 MB of names, and a code of 9 MB
     const Built r = build(0, 0, [&](core::SurveyBuilder& b) {
