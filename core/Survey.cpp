@@ -179,15 +179,12 @@ SurveyBuilder::TextRef SurveyBuilder::TextStore::keep(std::string_view text)
     if (prefix + text.size() > m_left) {
         if (m_blocks.size() == kMostBlocks)
             throw std::bad_alloc();
-        const std::size_t size = std::max(kBlock, prefix + text.size());
-        m_blocks.push_back(block(size));
-        m_free = m_blocks.back().get();
-        m_left = size;
         // Nothing starts at the very first byte, so that 0 stays the empty text.
-        if (m_blocks.size() == 1) {
-            ++m_free;
-            --m_left;
-        }
+        const std::size_t skipped = m_blocks.empty() ? 1 : 0;
+        const std::size_t size = std::max(kBlock, skipped + prefix + text.size());
+        m_blocks.push_back(block(size));
+        m_free = m_blocks.back().get() + skipped;
+        m_left = size - skipped;
     }
     if (m_left < kBlock / 2 && !m_ready && m_blocks.size() < kMostBlocks) {
         m_ready = block(kBlock);

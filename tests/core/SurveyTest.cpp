@@ -204,6 +204,18 @@ TEST(SurveyBuilder, LongNamesAcrossTheBlocksTheyAreKeptIn)
             << i;
 }
 
+TEST(SurveyBuilder, ANameLongerThanABlockFirst)
+{
+    const std::string longName(9 << 20, 'N');
+    const Built r = build(0, 0, [&](core::SurveyBuilder& b) {
+        b.point({longName, 1.0, 2.0, std::nullopt, ""}); // the first text kept
+        b.point({"P2", 3.0, 4.0, 5.0, "K"});
+    });
+    ASSERT_EQ(r.coords.size(), std::size_t{2});
+    EXPECT_TRUE(r.coords[0] == longName + " 2.000 1.000 0.000 0 \"\"");
+    EXPECT_EQ(r.coords[1], "P2 4.000 3.000 5.000 0 \"K\"");
+}
+
 TEST(SurveyBuilder, PointsWithoutCoordinatesAreCountedByReason)
 {
     const Built r = build(0, 0, [](core::SurveyBuilder& b) {
