@@ -171,8 +171,6 @@ SurveyBuilder::TextRef SurveyBuilder::TextStore::keep(std::string_view text)
 {
     if (text.empty())
         return 0;
-    // Its length first, in a byte, or after a byte of 255 in four.
-    constexpr std::size_t kLongText = 255;
     const std::size_t prefix = text.size() < kLongText ? 1 : 5;
     if (text.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::bad_alloc();
@@ -212,7 +210,7 @@ std::string_view SurveyBuilder::TextStore::view(TextRef ref) const noexcept
         return {};
     const char* at = m_blocks[ref >> kOffsetBits].get() + (ref & (kBlock - 1));
     std::size_t size = static_cast<unsigned char>(*at++);
-    if (size == 255) {
+    if (size == kLongText) {
         std::uint32_t longSize = 0;
         std::memcpy(&longSize, at, sizeof longSize);
         size = longSize;

@@ -154,6 +154,9 @@ private:
         static constexpr int kOffsetBits = 23;
         static constexpr std::size_t kBlock = std::size_t{1} << kOffsetBits; // 8 MiB
         static constexpr std::size_t kMostBlocks = std::size_t{1} << (32 - kOffsetBits);
+        // A text's length is kept in the byte before it, or, from this length on, in the four
+        // bytes after a byte of this value.
+        static constexpr std::size_t kLongText = 255;
         // A block of at least `size` bytes: the one made ready, else a new one.
         std::unique_ptr<char[]> block(std::size_t size);
 
